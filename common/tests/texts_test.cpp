@@ -1,0 +1,64 @@
+#include "texts.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace velm {
+namespace {
+
+TEST(Texts, KeepBlanksTabsAndLineFeeds) {
+  struct Case {
+    int id;
+    const char* text;
+  } cases[] = {
+      {100, "Velmoran v1.3"},
+      {116, " An error has occurred!  Brivane error code: 0x"},
+      {1104, "Disabled  "},
+      {513, "\tFULLNAME"},
+      {525, "\tVOLUME    \tLIMIT     \tIN USE    "},
+      {1714, "\n------------------------------------------------------"},
+      {1201, " Successfully Created"},
+      {2900,
+       "USERNAME       \tLAST NAME      \tFIRST          \tMIDDLE         \tDEPARTMENT     "
+       "\tPASSWORD            \tSERVER NAME    \tEXTRA\n"},
+      {702,
+       "Choose OK to delete ALL Trustee Directories (including the directory's files and "
+       "subdirectories) located in the file "},
+      {1206, " Already in 'Groups Belong To'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(loadText(c.id), c.text);
+  }
+}
+
+TEST(Texts, UnknownIdIsEmpty) {
+  EXPECT_EQ(loadText(3), "");
+  EXPECT_EQ(loadText(612), "");
+  EXPECT_EQ(loadText(-1), "");
+}
+
+TEST(Texts, EveryIdOnceAscendingAndShortEnough) {
+  std::set<int> ids;
+  int previous = 0;
+  for (auto* e = compiledStringsBegin(); e != compiledStringsEnd(); ++e) {
+    EXPECT_TRUE(ids.insert(e->id).second) << e->id;
+    EXPECT_GT(e->id, previous);
+    previous = e->id;
+    EXPECT_LE(std::string(e->text).size(), kMaxTextLength) << e->id;
+  }
+  EXPECT_EQ(ids.size(), 340u);
+  EXPECT_EQ(*ids.begin(), 1);
+  EXPECT_EQ(*ids.rbegin(), 2901);
+}
+
+TEST(Texts, SourceCanBeReplaced) {
+  setTextSource([](int id) { return id == 5 ? std::string(200, 'x') : std::string(); });
+  EXPECT_EQ(loadText(5).size(), kMaxTextLength);  // a caller's buffer holds 127
+  resetTextSource();
+  EXPECT_EQ(loadText(500), "Error");
+}
+
+}  // namespace
+}  // namespace velm

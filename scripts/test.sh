@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The test command: installs what a fresh machine lacks, builds both targets and runs
+# every test of both builds (the Windows tests through Wine under Xvfb).
+# Exits non-zero when anything fails.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh"
+status=0
+echo "== native tests"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=1
+if [ "${NATIVE_ONLY:-0}" != 1 ]; then
+  echo "== Windows tests (Wine)"
+  export WINEPREFIX="$build/win/wineprefix" WINEDEBUG=-all
+  # The first start of a prefix takes a while; do it once before tests run in parallel.
+  [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
+  xvfb-run -a -s "-screen 0 1024x768x24" \
+    ctest --test-dir "$build/win" --output-on-failure -j "$(nproc)" || status=1
+  wineserver -k 2>/dev/null || true
+fi
+exit $status
