@@ -1,0 +1,51 @@
+#include "errmsg.h"
+
+#include <gtest/gtest.h>
+
+namespace velm {
+namespace {
+
+TEST(GetMsg, AppendsWithTypeTwoAndReplacesOtherwise) {
+  std::string s = "Group: ";
+  getMsg(s, 1201, kMsgAppend);
+  EXPECT_EQ(s, "Group:  Successfully Created");
+  getMsg(s, 500, 0);
+  EXPECT_EQ(s, "Error");
+  getMsg(s, 9, 1);  // unknown number: empty text
+  EXPECT_EQ(s, "");
+}
+
+TEST(GetMBError, BuildsEachClass) {
+  std::string s = "old";
+  getMBError(s, kMbErrorOpeningFile, 2503, "STAFF.TMP");
+  EXPECT_EQ(s, "Error opening file STAFF.TMP while writing template");
+  getMBError(s, kMbErrorWithInt, 2601, "", 70000);  // 16-bit value wraps
+  EXPECT_EQ(s, "Error deleting template - Invalid template location (4464)");
+  getMBError(s, kMbErrorWithLong, 2611, "", -70000);
+  EXPECT_EQ(s, "Error reading template - Invalid file location (-70000)");
+  getMBError(s, 2403, 2611, "");
+  EXPECT_EQ(s, "");
+}
+
+class RecordingBoxes : public MessageBoxes {
+ public:
+  std::string text, caption;
+  MbAnswer show(const std::string& t, const std::string& c, MbIcon, MbButtons) override {
+    text = t;
+    caption = c;
+    return MbAnswer::Ok;
+  }
+};
+
+TEST(ErrorHandler, RangeSentenceAndPlainTexts) {
+  RecordingBoxes boxes;
+  errorHandler(boxes, kErrValueRange, 1, 365);
+  EXPECT_EQ(boxes.text, "Value must be between 1 and 365 inclusive.");
+  EXPECT_EQ(boxes.caption, "Error");
+  EXPECT_EQ(errorHandlerText(kErrValueRange, -5, 2147483647),
+            "Value must be between -5 and 2147483647 inclusive.");
+  EXPECT_EQ(errorHandlerText(1000, 0, 0), "You can only enter numbers.");
+}
+
+}  // namespace
+}  // namespace velm
