@@ -19,4 +19,8 @@ if [ "${NATIVE_ONLY:-0}" != 1 ]; then
     ctest --test-dir "$build/win" --output-on-failure -j "$(nproc)" || status=1
   wineserver -k 2>/dev/null || true
 fi
+if [ "${FUZZ:-1}" = 1 ]; then
+  echo "== fuzz targets"
+  "$root/scripts/fuzz.sh" || status=1
+fi
 exit $status
