@@ -1,0 +1,52 @@
+// The management program's one data area: the records that the main window, its
+// dialogs and the runs share. Everything the system keeps in globals lives here, so
+// that a test can make a fresh program state. A module that owns more records (the
+// template record `gchange`, the run records `current_user`, `runinfo`, ...) adds them
+// as members below its own comment.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "runfunctions.h"
+#include "ui.h"
+
+namespace velm {
+
+struct VelmoranState {
+  // Run control. `contflag` is 1 while a run may go on; the progress window's Cancel
+  // clears it and every run tests it before its next unit of work.
+  int16_t contflag = 1;
+  // The dialog that receives progress and error texts; null when none is open (the
+  // texts are then lost and only the error log keeps them). Not owned.
+  ProgressWindow* ghWnd = nullptr;
+  // Where message boxes appear; null in a program without any. Not owned.
+  MessageBoxes* messageBoxes = nullptr;
+
+  // The main window's command in progress: `menuNumber` is its group (1000 templates,
+  // 3000 delete, 4000 modify, 5000 list), `menuItem` its command id.
+  int16_t menuNumber = 0;
+  int16_t menuItem = 0;
+  // The shared command buffer: the run command string the main window built.
+  std::string str;
+
+  // The shared run options, set by the dialogs and read by the command builders.
+  int16_t grun = 0;                    // 1 mock run, 0 real run
+  std::array<int16_t, 3> gdates{};     // month, day, two-digit year
+  std::string ggroup;                  // a group name (at most 47 characters)
+  int16_t goutput = 0;                 // 1 report to a file the user names, 0 to the screen
+  int16_t gexists = 0;                 // adding options (the adding run gives their values)
+  int16_t gaccounts = 0;
+  int16_t gpassword = 0;
+  int16_t gdelimiters = 0;             // 0 TABs, 1 commas, 2 blanks
+  std::string userAlgorithm;           // the seven-digit username algorithm code
+  std::string FileName;                // the file chosen in the last file dialog
+  std::string FileDir1;                // the user list of an adding run
+  std::string FileDir2;                // the list file kept while the output file is asked
+
+  // The entry points of the runs the dispatcher calls.
+  RunFunctions runs;
+};
+
+}  // namespace velm
