@@ -1,0 +1,152 @@
+#include "commands.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include "statusrun.h"
+#include "tempint.h"
+#include "terminal_boxes.h"
+#include "terminal_progress.h"
+#include "texts.h"
+
+namespace velm::cli {
+namespace {
+
+// Every subcommand, one line each.
+const Subcommand kSubcommands[] = {
+    {"run", "[--yes] \"<command string>\"",
+     "dispatch one run command string in the current directory", &runRunCommand},
+    {"strings", "", "print the string table, one id<TAB>text line per text",
+     &runStringsCommand},
+};
+
+void printUsage(std::ostream& os) {
+  os << "usage: velmoran <command> [arguments]\n"
+        "       velmoran --help\n\n"
+        "commands:\n";
+  for (const auto& c : kSubcommands) {
+    const std::string call = std::string(c.name) + (*c.usage != '\0' ? " " : "") + c.usage;
+    os << "  " << call << "\n      " << c.summary << "\n";
+  }
+  os << "\nrun: the command string is nine blank-separated words, for example\n"
+        "  velmoran run \"g1 0 0 1 0 0 0 0 0\"\n"
+        "--yes answers yes to every question the run asks. Ctrl-C cancels the run.\n"
+        "Exit status: 0 success, 1 the run failed, 2 wrong arguments.\n";
+}
+
+int usageError(std::ostream& err, const std::string& problem) {
+  err << "velmoran: " << problem << "\n";
+  printUsage(err);
+  return kExitUsage;
+}
+
+bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
+}  // namespace
+
+void loadSettings(VelmoranState& state) {
+  // Reads VELMORAN.INI from the Windows directory (natively $VELMORAN_WINDIR, else
+  // $XDG_CONFIG_HOME/velmoran, else ~/.config/velmoran) into the settings record of
+  // `state`, creating the file with its defaults when it is missing. The adding command
+  // takes its number of spaces from there. Wired when the settings reader is built.
+  (void)state;
+}
+
+std::string escapeTableText(const std::string& text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\t': escaped += "\\t"; break;
+      case '\n': escaped += "\\n"; break;
+      case '\r': escaped += "\\r"; break;
+      case '\\': escaped += "\\\\"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+int runStringsCommand(const std::vector<std::string>& args, std::ostream& out,
+                      std::ostream& err) {
+  if (!args.empty()) {
+    if (args.size() == 1 && isHelp(args[0])) {
+      printUsage(out);
+      return kExitOk;
+    }
+    return usageError(err, "strings takes no arguments");
+  }
+  for (auto* e = compiledStringsBegin(); e != compiledStringsEnd(); ++e)
+    out << e->id << '\t' << escapeTableText(e->text) << '\n';
+  out.flush();
+  return out ? kExitOk : kExitFailed;
+}
+
+int runRunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  bool assumeYes = false;
+  bool optionsEnded = false;
+  std::vector<std::string> words;
+  for (const auto& arg : args) {
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && (arg == "--yes" || arg == "-y")) {
+      assumeYes = true;
+    } else if (!optionsEnded && isHelp(arg)) {
+      printUsage(out);
+      return kExitOk;
+    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+      return usageError(err, "unknown option " + arg);
+    } else {
+      words.push_back(arg);
+    }
+  }
+  if (words.empty()) return usageError(err, "run needs a command string");
+  if (words.size() > 1)
+    return usageError(err, "run takes one command string: put it in quotes");
+  const std::string& command = words.front();
+  if (command.size() > kCommandLimit)
+    return usageError(err, "the command string is longer than " +
+                               std::to_string(kCommandLimit) + " characters");
+
+  VelmoranState state;
+  loadSettings(state);
+  installRunFunctions(state.runs);
+  state.str = command;
+  state.menuNumber = menuNumberForCommand(command);
+  // "a1" runs under the adding progress dialog, everything else under DLG_STATUS.
+  const std::size_t first = command.find_first_not_of(' ');
+  const bool adding = first != std::string::npos && (command[first] == 'a' || command[first] == 'A');
+
+  const bool redraw = &out == &std::cout && isatty(STDOUT_FILENO) == 1;
+  InterruptCancels interrupts;
+  TerminalProgressWindow window(out, err, adding ? ProgressLayout::Adding : ProgressLayout::Status,
+                                redraw, &InterruptCancels::take,
+                                [&state] { state.contflag = 0; });
+  TerminalMessageBoxes boxes(std::cin, err, assumeYes);
+  state.ghWnd = &window;
+  state.messageBoxes = &boxes;
+
+  const int32_t result = adding ? runAddingDialogCommand(state) : runStatusDialogCommand(state);
+
+  state.ghWnd = nullptr;
+  state.messageBoxes = nullptr;
+  window.finish();
+  out << "result: " << result << '\n';
+  out.flush();
+  return result == 0 ? kExitOk : kExitFailed;
+}
+
+int velmoranMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return usageError(err, "no command given");
+  if (isHelp(args[0]) || args[0] == "help") {
+    if (args.size() > 1) return usageError(err, args[0] + " takes no arguments");
+    printUsage(out);
+    return kExitOk;
+  }
+  for (const auto& c : kSubcommands)
+    if (args[0] == c.name) return c.run({args.begin() + 1, args.end()}, out, err);
+  return usageError(err, "unknown command " + args[0]);
+}
+
+}  // namespace velm::cli
