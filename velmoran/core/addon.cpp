@@ -1,5 +1,6 @@
 #include "addon.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "errmsg.h"

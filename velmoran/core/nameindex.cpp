@@ -110,8 +110,8 @@ bool LineTextIndex::line(int32_t number, std::string& text) {
   bool restarted = false;
   bool exists = file_.catchUp(completed, restarted);
   if (restarted || !exists) lines_.clear();
-  if (!exists || number < 1) return false;
   for (std::string& line : completed) lines_.push_back(std::move(line));
+  if (!exists || number < 1) return false;
   auto index = static_cast<std::size_t>(number - 1);
   if (index < lines_.size()) {
     text = lines_[index];

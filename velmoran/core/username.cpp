@@ -1,5 +1,6 @@
 #include "username.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "wgeneral.h"
