@@ -14,7 +14,7 @@ const char kUsage[] =
     "usage: velmoran template new FILE [--force]\n"
     "       velmoran template list FILE\n"
     "       velmoran template show FILE TITLE\n"
-    "       velmoran template set FILE TITLE NAME=VALUE...\n"
+    "       velmoran template set FILE TITLE [NAME=VALUE...]\n"
     "       velmoran template delete FILE TITLE\n"
     "       velmoran template convert FILE [--yes]\n"
     "NAME is a field of the template record; an array field takes its index, as in\n"
@@ -256,7 +256,7 @@ int cmdShow(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 }
 
 int cmdSet(const std::vector<std::string>& args, std::istream& in, std::ostream& err) {
-  if (args.size() < 3) return 2;
+  if (args.size() < 2) return 2;
   const std::string& name = args[0];
   std::string problem = titleProblem(upperCase(args[1]));
   if (!problem.empty()) {

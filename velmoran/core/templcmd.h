@@ -2,7 +2,7 @@
 //   template new FILE [--force]            an empty template file
 //   template list FILE                     the titles as the template list shows them
 //   template show FILE TITLE               every field, one name=value line each
-//   template set FILE TITLE NAME=VALUE...  changes or adds a template
+//   template set FILE TITLE [NAME=VALUE...] changes or adds a template
 //   template delete FILE TITLE
 //   template convert FILE [--yes]          old layout to the current one
 // The work is done by the template operations of common/, so a file kept here is the
