@@ -36,6 +36,9 @@ using BroadcastCallback = std::function<void(uint16_t cx)>;
 struct ShellBuffers {
   const uint8_t* in = nullptr;
   std::size_t inSize = 0;
+  // A second input, where a call takes two (5F03h: ES:DI, the network name).
+  const uint8_t* in2 = nullptr;
+  std::size_t in2Size = 0;
   uint8_t* out = nullptr;
   std::size_t outSize = 0;
   // Set by the functions that answer with a far pointer (EFh tables, B504h mode byte).
