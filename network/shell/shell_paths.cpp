@@ -91,6 +91,10 @@ bool splitNetworkPath(const std::string& textIn, NetworkPath& out) {
   return normaliseDirectory(rest, out.directory);
 }
 
+bool normaliseRelative(const std::string& rest, std::string& out) {
+  return normaliseDirectory(rest, out);
+}
+
 std::string volumePath(const NetworkPath& p) { return p.volume + ":" + p.directory; }
 
 int directoryDepth(const std::string& serverPath) {

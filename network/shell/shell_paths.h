@@ -18,6 +18,10 @@ struct NetworkPath {
 // is needed (an empty text, "\\SERVER" alone is SYS) or has an empty component.
 bool splitNetworkPath(const std::string& text, NetworkPath& out);
 
+// Joins the components of a path below a directory with "\", dropping "." and empty
+// ones; false when a component is ".." (a network path never climbs).
+bool normaliseRelative(const std::string& rest, std::string& out);
+
 // "VOL:DIR\SUB" as the server requests take it.
 std::string volumePath(const NetworkPath& p);
 
