@@ -45,14 +45,15 @@ uint16_t connectCode(uint8_t c) {
   return serverCode(c);
 }
 
-// An address for a server that keeps none: loopback network, node from its name.
+// An address for a server that keeps none, in the layout of docs/shell.md: loopback
+// network, a node number from its name, the file service socket.
 void synthesiseAddress(const std::string& name, uint8_t* address) {
   uint32_t h = 2166136261u;
   for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
   const uint8_t a[kAddressSize] = {0x7F, 0, 0, 1, 0, 0,
                                    static_cast<uint8_t>(h >> 24), static_cast<uint8_t>(h >> 16),
                                    static_cast<uint8_t>(h >> 8), static_cast<uint8_t>(h),
-                                   0, 0};
+                                   0x04, 0x51};
   std::memcpy(address, a, kAddressSize);
 }
 

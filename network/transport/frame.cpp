@@ -46,10 +46,18 @@ bool readOpen(const std::vector<uint8_t>& frame, uint8_t& version, std::string& 
   return true;
 }
 
-std::vector<uint8_t> makeRequest(uint8_t function, const std::vector<uint8_t>& block) {
-  std::vector<uint8_t> f{static_cast<uint8_t>(FrameType::request), function};
-  f.insert(f.end(), block.begin(), block.end());
+// Two header bytes, then a block (built by size and copy: GCC 12 warns wrongly about
+// inserting into a vector made from an initializer list).
+static std::vector<uint8_t> headed(uint8_t type, uint8_t second, const std::vector<uint8_t>& block) {
+  std::vector<uint8_t> f(2 + block.size());
+  f[0] = type;
+  f[1] = second;
+  std::copy(block.begin(), block.end(), f.begin() + 2);
   return f;
+}
+
+std::vector<uint8_t> makeRequest(uint8_t function, const std::vector<uint8_t>& block) {
+  return headed(static_cast<uint8_t>(FrameType::request), function, block);
 }
 
 bool readRequest(const std::vector<uint8_t>& frame, uint8_t& function,
@@ -71,9 +79,7 @@ bool readOpenReply(const std::vector<uint8_t>& frame, uint8_t& code) {
 }
 
 std::vector<uint8_t> makeReply(uint8_t code, const std::vector<uint8_t>& block) {
-  std::vector<uint8_t> f{static_cast<uint8_t>(FrameType::reply), code};
-  f.insert(f.end(), block.begin(), block.end());
-  return f;
+  return headed(static_cast<uint8_t>(FrameType::reply), code, block);
 }
 
 bool readReply(const std::vector<uint8_t>& frame, uint8_t& code, std::vector<uint8_t>& block) {

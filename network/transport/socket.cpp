@@ -32,7 +32,7 @@ bool inProgress() { return WSAGetLastError() == WSAEWOULDBLOCK; }
 constexpr int kShutBoth = SD_BOTH;
 void setNonBlocking(NativeSocket s, bool on) {
   u_long mode = on ? 1 : 0;
-  ioctlsocket(s, FIONBIO, &mode);
+  ioctlsocket(s, static_cast<long>(FIONBIO), &mode);
 }
 // Winsock must be started once per process before any socket call.
 void startNetwork() {
