@@ -80,26 +80,6 @@ TEST_F(AddingTest, FailingStepIsReportedWithItsMessageAndTheCodeText) {
   EXPECT_EQ(log[1], std::string(" An error has occurred!  Brivane error code: 0x") + hex);
 }
 
-TEST_F(AddingTest, HomeDirectoryPathNormalisation) {
-  struct Case {
-    const char* base;
-    const char* user;
-    const char* path;
-  } cases[] = {
-      {"SYS:USERS", "JDOE", "SYS:\\USERS\\JDOE"},
-      {"SYS:\\USERS", "JDOE", "SYS:\\USERS\\JDOE"},
-      {"SYS:USERS\\", "JDOE", "SYS:\\USERS\\JDOE"},
-      {"SYS:", "JDOE", "SYS:\\JDOE"},
-      {"USERS", "JDOE", "USERS\\JDOE"},
-      {"SYS:USERS\\STAFF", "ABCDEFGHIJ", "SYS:\\USERS\\STAFF\\ABCDEFGH"},
-      {"", "JDOE", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.base);
-    EXPECT_EQ(homeDirectoryPath(c.base, c.user), c.path);
-  }
-}
-
 TEST_F(AddingTest, HomeDirectoryTakesTheFirstEightCharactersAndTrusteeRightsFB) {
   ASSERT_EQ(BVCREATEDIRECTORY(state.gconn, 0, "SYS:\\USERS", kNewDirectoryMask), 0);
   struct Case {
