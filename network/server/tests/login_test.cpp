@@ -215,9 +215,10 @@ TEST_F(ServerTest, ConnectionsAreNumberedAndDescribed) {
   // A connection that is not logged in learns only about itself.
   EXPECT_EQ(code::kNoSuchConnection, b.call(req::connectionInfo(na)));
   EXPECT_EQ(0, b.call(req::connectionInfo(nb)));
+  const uint32_t supervisorId = a.idOf("SUPERVISOR");
   ASSERT_EQ(0, a.call(req::connectionInfo(na)));
   BlockReader r = a.read();
-  EXPECT_EQ(a.idOf("SUPERVISOR"), r.u32());
+  EXPECT_EQ(supervisorId, r.u32());
   r.u16();
   EXPECT_EQ("SUPERVISOR", r.fixed(48));
   ASSERT_EQ(0, a.call(req::serverInfo()));
