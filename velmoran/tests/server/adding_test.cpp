@@ -51,8 +51,10 @@ TEST_F(AddingTest, CreateUserWritesEveryPropertyByteForByte) {
   EXPECT_EQ(BVISOBJECTINSET(state.gconn, "JDOE", kObjectTypeUser, kSecurityEquals, "EVERYONE",
                             kObjectTypeGroup),
             kNotMember);
-  InProcessConnector connector(network);
-  brivane::Shell other(connector);
+  std::string error;
+  auto connector = brivane::makeLocalConnector(network.string(), error);
+  ASSERT_TRUE(connector) << error;
+  brivane::Shell other(*connector);
   uint8_t id = 0;
   ASSERT_EQ(other.attach("FS1", id), 0);
   EXPECT_EQ(other.login(id, "JDOE", "PASSWORD1"), 0);
@@ -111,6 +113,18 @@ TEST_F(AddingTest, HomeDirectoryWithoutVolumeReportsTheTrusteeFailure) {
   const auto log = errorLog();
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[0], "JDOE: Error adding user as a trustee of USERS\\JDOE.");
+}
+
+TEST_F(AddingTest, UsernamesThatNameADirectoryStepGetNoRights) {
+  // "." and ".." are valid object names; as home directory names they would lead to the
+  // base itself or above it.
+  ASSERT_EQ(BVCREATEDIRECTORY(state.gconn, 0, "SYS:\\USERS", kNewDirectoryMask), 0);
+  for (const char* user : {".", ".."}) {
+    SCOPED_TRACE(user);
+    makeUser(user);
+    EXPECT_NE(writeHomeDirectory(state, user, "SYS:USERS"), 0);
+    EXPECT_TRUE(trusteePaths(state, userId(user)).empty());
+  }
 }
 
 TEST_F(AddingTest, MailDirectoryIsNamedByTheHexadecimalIdWithRightsDB) {
