@@ -82,6 +82,21 @@ TEST_F(AddingTest, FailingStepIsReportedWithItsMessageAndTheCodeText) {
   EXPECT_EQ(log[1], std::string(" An error has occurred!  Brivane error code: 0x") + hex);
 }
 
+TEST_F(AddingTest, FailingLaterStepLeavesTheEarlierOnes) {
+  // A password the server refuses: step 8 fails, step 9 is not done, steps 1..7 stay.
+  std::strcpy(state.current_data.fullname, "MARY SMITH");
+  EXPECT_EQ(createUser(state, "MSMITH", std::string(300, 'P')), 0x89EF);
+  EXPECT_EQ(errorLog(), (std::vector<std::string>{"MSMITH: Error writing password.",
+                                                  " Invalid name."}));
+  EXPECT_EQ(readSegment("MSMITH", kObjectTypeUser, kLoginControl)[7], 0xFF);
+  EXPECT_EQ(readSegment("MSMITH", kObjectTypeUser, kIdentification)[0], 'M');
+  EXPECT_EQ(BVISOBJECTINSET(state.gconn, "MSMITH", kObjectTypeUser, kSecurityEquals,
+                            "EVERYONE", kObjectTypeGroup),
+            kNoSuchProperty);
+  // The adding run then removes the half-made account.
+  EXPECT_EQ(deleteUserSelection(state, "MSMITH"), 0);
+}
+
 TEST_F(AddingTest, HomeDirectoryTakesTheFirstEightCharactersAndTrusteeRightsFB) {
   ASSERT_EQ(BVCREATEDIRECTORY(state.gconn, 0, "SYS:\\USERS", kNewDirectoryMask), 0);
   struct Case {
