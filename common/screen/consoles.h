@@ -43,7 +43,7 @@ class PlainConsole : public Console {
 };
 
 // The side for tests: a grid in memory and scripted keys. It records what each side
-// would be told: the lines written since the last clear, and the last form shown.
+// would be told: all lines written, the clears, and the last form shown.
 class MemoryConsole : public Console {
  public:
   explicit MemoryConsole(bool drawsForms = true) : drawsForms_(drawsForms) {}

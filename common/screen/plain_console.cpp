@@ -47,10 +47,7 @@ void MemoryConsole::pressKeys(std::string_view keys) {
 
 void MemoryConsole::pressKey(int key, int pollsBefore) { keys_.push_back({key, pollsBefore}); }
 
-void MemoryConsole::clearLines(uint8_t) {
-  lines_.clear();
-  ++clears_;
-}
+void MemoryConsole::clearLines(uint8_t) { ++clears_; }
 
 void MemoryConsole::writeLines(std::string_view text, uint8_t) { lines_ += text; }
 
