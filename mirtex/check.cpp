@@ -38,8 +38,8 @@ int runMirtex(const std::vector<std::string>& arguments, screen::Screen& screen)
   }
   const auto display = makeDisplay(screen);
   display->drawVTWindows();
-  readAndRun(state, std::move(file), *display);
-  display->resetScreen();
+  // X has given the screen back already.
+  if (readAndRun(state, std::move(file), *display) == Next::Line) display->resetScreen();
   return 0;
 }
 

@@ -1,10 +1,11 @@
 // The Windows side: the Win32 console. Lines are written at the console's cursor in
-// the screen's colours (the attribute byte is the console's own); a form gets a screen
-// buffer of its own, 80 x 25, which is made active while the form is open, so the
-// lines before it come back when it closes.
+// the screen's colours (the attribute byte is the console's own); a form is written
+// cell by cell over the top left of the console window and cleared away at its end.
 #include <windows.h>
 
 #include <io.h>
+
+#include <vector>
 
 #include "consoles.h"
 #include "cp437.h"
@@ -83,7 +84,7 @@ class Win32Console : public Console {
  public:
   Win32Console(HANDLE out, HANDLE in) : out_(out), in_(in) {}
   ~Win32Console() override {
-    if (form_ != nullptr) endForm();
+    if (inForm_) endForm();
   }
 
   bool drawsForms() const override { return true; }
@@ -108,45 +109,45 @@ class Win32Console : public Console {
   }
 
   void beginForm() override {
-    if (form_ != nullptr) return;
-    form_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      CONSOLE_TEXTMODE_BUFFER, nullptr);
-    if (form_ == INVALID_HANDLE_VALUE) {
-      form_ = nullptr;
-      return;
-    }
-    // 80 x 25 where the console window allows it; the form is drawn at the top left.
-    SMALL_RECT window{0, 0, kColumns - 1, kRows - 1};
-    SetConsoleWindowInfo(form_, TRUE, &window);
-    SetConsoleScreenBufferSize(form_, COORD{kColumns, kRows});
-    SetConsoleActiveScreenBuffer(form_);
+    if (inForm_) return;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(out_, &info)) return;
+    inForm_ = true;
+    // The form covers the top left of the console window; the buffer grows to hold it.
+    origin_ = COORD{info.srWindow.Left, info.srWindow.Top};
+    const SHORT width = static_cast<SHORT>(origin_.X + kColumns);
+    const SHORT height = static_cast<SHORT>(origin_.Y + kRows);
+    if (info.dwSize.X < width || info.dwSize.Y < height)
+      SetConsoleScreenBufferSize(
+          out_, COORD{info.dwSize.X < width ? width : info.dwSize.X,
+                      info.dwSize.Y < height ? height : info.dwSize.Y});
   }
 
   void showForm(const Grid& grid, const CursorState& cursor) override {
-    if (form_ == nullptr) return;
-    CHAR_INFO cells[kRows * kColumns];
+    if (!inForm_) return;
+    std::vector<CHAR_INFO> cells(kRows * kColumns);
     for (int row = 0; row < kRows; ++row) {
       for (int col = 0; col < kColumns; ++col) {
         const Cell& cell = grid.at(row, col);
-        CHAR_INFO& shown = cells[row * kColumns + col];
+        CHAR_INFO& shown = cells[static_cast<std::size_t>(row * kColumns + col)];
         shown.Char.UnicodeChar = static_cast<WCHAR>(cp437::toUnicode(cell.ch));
         shown.Attributes = cell.attr;
       }
     }
-    SMALL_RECT area{0, 0, kColumns - 1, kRows - 1};
-    WriteConsoleOutputW(form_, cells, COORD{kColumns, kRows}, COORD{0, 0}, &area);
-    showCursor(form_, cursor.visible);
-    SetConsoleCursorPosition(form_,
-                             COORD{static_cast<SHORT>(cursor.column), static_cast<SHORT>(cursor.row)});
+    SMALL_RECT area{origin_.X, origin_.Y, static_cast<SHORT>(origin_.X + kColumns - 1),
+                    static_cast<SHORT>(origin_.Y + kRows - 1)};
+    WriteConsoleOutputW(out_, cells.data(), COORD{kColumns, kRows}, COORD{0, 0}, &area);
+    showCursor(out_, cursor.visible);
+    SetConsoleCursorPosition(out_, COORD{static_cast<SHORT>(origin_.X + cursor.column),
+                                         static_cast<SHORT>(origin_.Y + cursor.row)});
   }
 
+  // The console has no screen of its own for forms: leaving one clears the screen, as
+  // the program's reset does.
   void endForm() override {
-    if (form_ == nullptr) return;
-    SetConsoleActiveScreenBuffer(out_);
-    CloseHandle(form_);
-    form_ = nullptr;
-    showCursor(out_, true);
+    if (!inForm_) return;
+    inForm_ = false;
+    clearLines(kNormal);
   }
 
   int readKey() override {
@@ -178,7 +179,8 @@ class Win32Console : public Console {
 
   HANDLE out_;
   HANDLE in_;
-  HANDLE form_ = nullptr;
+  bool inForm_ = false;
+  COORD origin_{0, 0};
 };
 
 }  // namespace

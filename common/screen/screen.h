@@ -155,8 +155,8 @@ class Screen {
   // Takes the whole screen (the cursor stays as it is until hidden or moved).
   void beginForm();
   // Gives the screen back. The grid is cleared to light grey on black with the cursor
-  // shown at the top left; a side with a screen of its own for forms (a terminal, the
-  // Win32 console) shows again the lines that were there before the form.
+  // shown at the top left; the Win32 console is cleared, while a terminal, which has a
+  // screen of its own for forms, shows again the lines that were there before.
   void endForm();
   // Fills `area` with `ch` in `attribute`.
   void fill(const Rect& area, uint8_t ch, uint8_t attribute);

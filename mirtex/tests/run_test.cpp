@@ -63,7 +63,7 @@ TEST_F(RunTest, MissingArgumentsShowTheHelpScreenAndError10) {
 }
 
 TEST_F(RunTest, UnreadableListIsError11) {
-  const std::string missing = path("missing.txt");
+  const std::string missing = "no_such_list.txt";  // short: the message fits one row
   EXPECT_EQ(run({missing, "-t", path("out.txt")}), 0);
   EXPECT_EQ(console_.formsShown(), 0);
   EXPECT_EQ(screen_.grid().text(19, 0, 17 + static_cast<int>(missing.size())),
@@ -92,6 +92,7 @@ TEST_F(RunTest, XAtTheFirstPromptEndsTheRun) {
   EXPECT_EQ(prompts(), 1);
   EXPECT_EQ(readFile(path("out.txt")), "Smith\tJohn\tQ\tSALES\tjsmith\tpw1\tnote1\r\n");
   EXPECT_FALSE(console_.formOpen());
+  EXPECT_EQ(console_.clears(), 0);  // the screen is given back once, with the form
 }
 
 TEST_F(RunTest, ContinuousModeRunsToTheEndWithoutPrompts) {
