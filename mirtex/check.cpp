@@ -3,7 +3,34 @@
 #include <cstring>
 #include <string>
 
+#include "textfile.h"
+#include "utils.h"
+
 namespace velm::mirtex {
+
+namespace {
+
+// The verifier's side of the shared reader: every line goes to runProcessViewing, and
+// X stops the reading before the next field. There is no Cancel button, no status text
+// and no field count check, and nothing is trimmed.
+class ViewingProcessor : public ListProcessor {
+ public:
+  ViewingProcessor(MirtexState& state, Display& display) : state_(state), display_(display) {}
+
+  int16_t runProcess(int16_t) override {
+    if (runProcessViewing(state_, display_) == Next::Exit) exit_ = true;
+    return 0;
+  }
+  bool cancelled() override { return exit_; }
+  bool exited() const { return exit_; }
+
+ private:
+  MirtexState& state_;
+  Display& display_;
+  bool exit_ = false;
+};
+
+}  // namespace
 
 void errors(screen::Screen& screen, int which_error, const std::string& text) {
   screen.reset();
@@ -31,26 +58,21 @@ int runMirtex(const std::vector<std::string>& arguments, screen::Screen& screen)
   state.delimeterFlag = decodeDelimiter(arguments[1]);
   if (arguments.size() > 2) state.goutFile = arguments[2];
 
-  File file = openForReading(state.filename);
-  if (!file) {
+  if (checkIfFileExists(state.filename) == 0) {
     errors(screen, kErrOpenFile, state.filename);
     return 0;
   }
   const auto display = makeDisplay(screen);
   display->drawVTWindows();
-  // X has given the screen back already.
-  if (readAndRun(state, std::move(file), *display) == Next::Line) display->resetScreen();
+  ViewingProcessor processor(state, *display);
+  const int16_t read = readAndRun(state.filename, state.delimeterFlag, verifierListLayout(),
+                                  state.current_user, state.current_data, processor);
+  if (processor.exited()) return 0;  // X has given the screen back already
+  display->resetScreen();
+  // The file went away after the check, or a read failed: say so rather than end as
+  // if the whole file had been shown.
+  if (read == 0) errors(screen, kErrOpenFile, state.filename);
   return 0;
-}
-
-Next readAndRun(MirtexState& state, File file, Display& display) {
-  Next next = Next::Line;
-  readUserList(std::move(file), state.delimeterFlag, state.current_user, state.current_data,
-               [&](int16_t) {
-                 next = runProcessViewing(state, display);
-                 return next == Next::Line;
-               });
-  return next;
 }
 
 Next runProcessViewing(MirtexState& state, Display& display) {
@@ -88,7 +110,7 @@ void dataToFile(const MirtexState& state, const char* rest) {
   const std::string line = std::string(user.last_name) + '\t' + user.first_name + '\t' +
                            user.middle_name + '\t' + user.department + '\t' +
                            state.current_data.username + '\t' + rest + '\n';
-  appendTextMode(state.goutFile, line);
+  printTextString(line, state.goutFile, 2);
 }
 
 }  // namespace velm::mirtex

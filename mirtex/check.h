@@ -1,5 +1,6 @@
-// The verifier's run: the command line, reading the user list, showing each line and
-// writing it to the output file.
+// The verifier's run: the command line, reading the user list through the shared
+// reader with the verifier's layout, showing each line and writing it to the output
+// file.
 //
 //   MIRTEX filename delimiters [output_filename]
 #pragma once
@@ -9,17 +10,17 @@
 #include <vector>
 
 #include "graphic2.h"
-#include "reader.h"
 #include "screen.h"
+#include "userlist.h"
 
 namespace velm::mirtex {
 
 // The verifier's records; a run starts from a fresh one.
 struct MirtexState {
-  std::string filename;           // the user list file
+  std::string filename;  // the user list file
   int16_t delimeterFlag = kDelimTab;
-  std::string goutFile;           // the output file; empty when not given
-  int16_t gpauseFlag = 0;         // 1 while lines follow one another, 0 while stepping
+  std::string goutFile;  // the output file; empty when not given
+  int16_t gpauseFlag = 0;  // 1 while lines follow one another, 0 while stepping
   USERINFO current_user{};
   USERDATA current_data{};
 };
@@ -39,14 +40,13 @@ int runMirtex(const std::vector<std::string>& arguments, screen::Screen& screen)
 // for error 11.
 void errors(screen::Screen& screen, int which_error, const std::string& text);
 
-// Reads the user list and shows each line. Returns Exit when the user chose X.
-Next readAndRun(MirtexState& state, File file, Display& display);
-
-// The record processor, called at the end of every line.
+// The record processor, called at the end of every line: shows the line, writes it to
+// the output file and answers the step prompt. Exit when the user chose X.
 Next runProcessViewing(MirtexState& state, Display& display);
 
-// Appends the line's output form to `goutFile`: the five fields and `rest`, joined by
-// TABs, ending in CR LF. A file that cannot be opened is skipped silently.
+// Appends the line's output form to `goutFile` in text mode: last, first and middle
+// name, department, username and `rest`, joined by TABs, ending in CR LF. A file that
+// cannot be opened is skipped silently.
 void dataToFile(const MirtexState& state, const char* rest);
 
 }  // namespace velm::mirtex

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string_view>
 
-#include "reader.h"
 #include "screen.h"
+#include "userlist.h"
 
 namespace velm::mirtex {
 

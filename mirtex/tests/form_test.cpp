@@ -6,6 +6,7 @@
 #include "consoles.h"
 #include "cp437.h"
 #include "graphic2.h"
+#include "wgeneral.h"
 
 namespace velm::mirtex {
 namespace {
@@ -25,16 +26,15 @@ class FormTest : public ::testing::Test {
   void show(const char* first = "", const char* middle = "", const char* last = "",
             const char* department = "", const char* username = "", const char* password = "",
             const char* extra = "") {
-    USERINFO user;
-    USERDATA data;
-    clearGlobalUserInfo(user, data);
-    copyField(user.first_name, first, kNameKeep);
-    copyField(user.middle_name, middle, kNameKeep);
-    copyField(user.last_name, last, kNameKeep);
-    copyField(user.department, department, kNameKeep);
-    copyField(data.username, username, kUsernameKeep);
-    copyField(data.password, password, kPasswordKeep);
-    copyField(user.extra, extra, kExtraKeep);
+    USERINFO user{};
+    USERDATA data{};
+    copyText(user.first_name, sizeof user.first_name, first);
+    copyText(user.middle_name, sizeof user.middle_name, middle);
+    copyText(user.last_name, sizeof user.last_name, last);
+    copyText(user.department, sizeof user.department, department);
+    copyText(data.username, sizeof data.username, username);
+    copyText(data.password, sizeof data.password, password);
+    copyText(user.extra, sizeof user.extra, extra);
     display_->showData(user, data);
   }
 
@@ -150,12 +150,11 @@ TEST(LineDisplay, PrintsWhatTheFormWouldShow) {
   screen::Screen screen(console);
   auto display = makeDisplay(screen);
   display->drawVTWindows();
-  USERINFO user;
-  USERDATA data;
-  clearGlobalUserInfo(user, data);
-  copyField(user.last_name, "Smith", kNameKeep);
-  copyField(user.first_name, "Jo~hn", kNameKeep);
-  copyField(user.extra, std::string(70, 'e'), kExtraKeep);
+  USERINFO user{};
+  USERDATA data{};
+  copyText(user.last_name, sizeof user.last_name, "Smith");
+  copyText(user.first_name, sizeof user.first_name, "Jo~hn");
+  copyText(user.extra, sizeof user.extra, std::string(70, 'e'));
   display->showData(user, data);
   display->showMessage(kStepPrompt);
   EXPECT_FALSE(console.formOpen());

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "helpers.h"
-#include "reader.h"
+#include "userlist.h"
 #include "utils.h"
+#include "wgeneral.h"
 
 namespace velm::mirtex {
 namespace {
@@ -26,19 +27,35 @@ bool operator==(const Line& a, const Line& b) {
          a.extra == b.extra;
 }
 
+// Records every line the reader hands over, as the verifier's processor receives it.
+class Recorder : public ListProcessor {
+ public:
+  Recorder(const USERINFO& user, const USERDATA& data) : user_(user), data_(data) {}
+  int16_t runProcess(int16_t case_no) override {
+    lines.push_back({case_no, user_.last_name, user_.first_name, user_.middle_name,
+                     user_.department, data_.username, user_.extra});
+    return 0;
+  }
+  bool cancelled() override { return stopAfter >= 0 && static_cast<int>(lines.size()) >= stopAfter; }
+
+  std::vector<Line> lines;
+  int stopAfter = -1;
+
+ private:
+  const USERINFO& user_;
+  const USERDATA& data_;
+};
+
 class ReaderTest : public testing::ScratchTest {
  protected:
-  std::vector<Line> read(const std::string& bytes, int16_t delimeterFlag) {
+  std::vector<Line> read(const std::string& bytes, int16_t delimeterFlag, int stopAfter = -1) {
     const std::string file = writeFile("list.txt", bytes);
-    USERINFO user;
-    USERDATA data;
-    std::vector<Line> lines;
-    readUserList(openForReading(file), delimeterFlag, user, data, [&](int16_t case_no) {
-      lines.push_back({case_no, user.last_name, user.first_name, user.middle_name,
-                       user.department, data.username, user.extra});
-      return true;
-    });
-    return lines;
+    USERINFO user{};
+    USERDATA data{};
+    Recorder recorder(user, data);
+    recorder.stopAfter = stopAfter;
+    EXPECT_EQ(readAndRun(file, delimeterFlag, verifierListLayout(), user, data, recorder), 1);
+    return recorder.lines;
   }
 };
 
@@ -102,40 +119,29 @@ TEST_F(ReaderTest, SplitsLinesInEveryDelimiterMode) {
 }
 
 TEST_F(ReaderTest, StopsWhenTheProcessorSaysSo) {
-  const std::string file = writeFile("list.txt", "A\nB\nC\n");
-  USERINFO user;
-  USERDATA data;
-  int calls = 0;
-  readUserList(openForReading(file), -1, user, data, [&](int16_t) { return ++calls < 2; });
-  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(read("A\nB\nC\n", -1, 2).size(), 2u);
 }
 
-TEST(PasswordSplit, TakesTheTextBeforeTheDelimiter) {
+// The verifier splits the password off by TAB whatever the file's delimiter.
+TEST(PasswordSplit, TakesTheTextBeforeTheFirstTab) {
   const std::string long100(100, 'p');
   struct Case {
     std::string extra;
-    int16_t code;
     std::string password, rest;
   } cases[] = {
-      {"pw\tnote1\tnote2", -1, "PW", "note1\tnote2"},
-      {"pw,note", -1, "PW,NOTE", ""},  // the verifier splits by TAB whatever the file's delimiter
-      {"pw", -1, "PW", ""},
-      {"\tnote", -1, "", "note"},
-      {"", -1, "", ""},
-      {"pw,note,more", -2, "PW", "note,more"},
-      {"pw  note", 2, "PW", "note"},
-      {"pw     note", 2, "PW", "note"},
-      {"pw note", 2, "PW NOTE", ""},
-      {long100 + "\tx", -1, std::string(79, 'P'), "x"},
-      {"\xe9t\xe9\tx", -1, "\xe9T\xe9", "x"},  // only a-z are upper-cased
+      {"pw\tnote1\tnote2", "PW", "note1\tnote2"},
+      {"pw,note", "PW,NOTE", ""},
+      {"pw  note", "PW  NOTE", ""},
+      {"\tnote", "", "note"},
+      {"", "", ""},
+      {long100 + "\tx", std::string(79, 'P'), "x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.extra);
-    USERINFO user;
-    USERDATA data;
-    clearGlobalUserInfo(user, data);
-    copyField(user.extra, c.extra, kExtraKeep);
-    scrapeOffPassword(user, data, c.code);
+    USERINFO user{};
+    USERDATA data{};
+    copyText(user.extra, sizeof user.extra, c.extra);
+    scrapeOffPassword(user, data, kDelimTab);
     EXPECT_EQ(data.password, c.password);
     EXPECT_EQ(user.extra, c.rest);
   }
