@@ -261,7 +261,9 @@ bool TerminalConsole::keyWaiting() {
 std::unique_ptr<Console> openConsole() {
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
     int error = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &error) == OK) {
+    // A terminal that cannot place the cursor cannot show a form: plain lines there.
+    if (setupterm(nullptr, STDOUT_FILENO, &error) == OK && tigetstr("cup") != nullptr &&
+        tigetstr("cup") != reinterpret_cast<char*>(-1)) {
       std::setlocale(LC_CTYPE, "");
       const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
       return std::make_unique<TerminalConsole>(utf8);
