@@ -615,8 +615,9 @@ TEST_F(Velmres, EveryDialogCreatesWithTheControlsItsProcedureAddresses) {
   }
 }
 
-// The viewer lines up the TAB-separated columns of the reports only in a fixed-pitch font.
-TEST_F(Velmres, ViewerShowsReportsInAFixedPitchFont) {
+// The viewer lines up the TAB-separated columns of the reports only in a fixed-pitch font,
+// and shows a whole page (19 lines, or a 2-line heading and 17 lines) without scrolling.
+TEST_F(Velmres, ViewerShowsAWholePageInAFixedPitchFont) {
   DialogWindow dlg(CreateDialogParamA(lib_, "DLG_VIEWLIST", nullptr, trivialProc, 0));
   ASSERT_NE(dlg.hwnd, nullptr);
   HWND text = GetDlgItem(dlg.hwnd, 103);
@@ -631,6 +632,27 @@ TEST_F(Velmres, ViewerShowsReportsInAFixedPitchFont) {
   ReleaseDC(text, dc);
   EXPECT_EQ(tm.tmPitchAndFamily & TMPF_FIXED_PITCH, 0) << face;  // the bit means variable
   EXPECT_EQ(std::string(face).rfind("Courier", 0), 0u) << face;
+  RECT shown;
+  SendMessageA(text, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&shown));
+  EXPECT_GE((shown.bottom - shown.top) / tm.tmHeight, 19) << face;
+}
+
+// The template dialogs map list positions to records through the order in which the sorted
+// list places each title, so their lists must sort.
+TEST_F(Velmres, TemplateListsSortTheirTitles) {
+  for (const char* name : {"DLG_TEMPL", "DLG_SELTEMPL"}) {
+    SCOPED_TRACE(name);
+    DialogWindow dlg(CreateDialogParamA(lib_, name, nullptr, trivialProc, 0));
+    ASSERT_NE(dlg.hwnd, nullptr);
+    HWND titles = GetDlgItem(dlg.hwnd, 100);
+    ASSERT_NE(titles, nullptr);
+    EXPECT_TRUE(styleOf(titles) & CBS_SORT);
+    for (const char* title : {"STAFF", "FACULTY", "ADMIN"})
+      SendMessageA(titles, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title));
+    char first[16] = "";
+    SendMessageA(titles, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+    EXPECT_STREQ(first, "ADMIN");
+  }
 }
 
 // ---- layout ----------------------------------------------------------------------------
