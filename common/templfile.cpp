@@ -328,7 +328,7 @@ int16_t writeTempl(MessageBoxes& boxes, TEMPL_DATA& tdata, const std::string& fi
   // The index is taken from the file itself, so that a stale one cannot make the write
   // land inside another record.
   const int16_t count = fillTemplPos(lfileinfo, file);
-  if (!isCurrentOrEmpty(file) || (locInFile >= count && count >= kMaxTemplates)) {
+  if (locInFile < 0 || !isCurrentOrEmpty(file) || (locInFile >= count && count >= kMaxTemplates)) {
     showPositionError(boxes, 2600, kMbErrorWithInt, locInFile);
     return 2;
   }

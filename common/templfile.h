@@ -95,8 +95,9 @@ bool writeTemplRaw(const CHANGES& Templ, RawFile* handle, std::string& lbuff,
 // *ptotTempl and tdata.nTotalTempl hold the new index and count, tdata.curLocInFile the
 // number written. Returns 0, or 2 when nothing was written: the file cannot be opened
 // ("... while writing template"), a text field of `Templ` holds "~", "!" or a line feed
-// (callers check with isTemplText), the file is not of the current layout, or an append
-// would make a 101st template ("Error writing template - Invalid template location (n)").
+// (callers check with isTemplText), or, with "Error writing template - Invalid template
+// location (n)", `locInFile` is negative, the file is not empty and not of the current
+// layout, or an append would make a 101st template.
 int16_t writeTempl(MessageBoxes& boxes, TEMPL_DATA& tdata, const std::string& filename,
                    const CHANGES& Templ, TemplIndex& lfileinfo, int16_t locInFile,
                    int16_t* ptotTempl, int openFlag);

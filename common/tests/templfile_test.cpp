@@ -226,6 +226,8 @@ TEST_F(TemplFile, WritesThatWouldBreakTheFileAreRefused) {
     EXPECT_EQ(write(clearedRecord(title), 0), 2);
     EXPECT_EQ(readBytes(name), fileOf({clearedRecord("A")}));
   }
+  EXPECT_EQ(write(clearedRecord("B"), -1), 2);
+  EXPECT_EQ(boxes.lastText(), "Error writing template - Invalid template location (-1)");
   CHANGES c = clearedRecord("B");
   std::strcpy(c.group[0], "X~Y");
   c.numGroups = 1;
