@@ -83,6 +83,20 @@ std::optional<OpenFile> openTemplFile(const std::string& name, std::ostream& err
     return std::nullopt;
   }
   f.count = fillTemplPos(f.index, f.file);
+  if (f.count == kMaxTemplates) {
+    // Templates beyond the hundredth are kept in the file but never used.
+    std::string rest(kTemplRecordMax, '\0');
+    for (int64_t pos = f.index[kMaxTemplates - 1].filePos;;) {
+      int64_t n = f.file.readAt(pos, rest.data(), rest.size());
+      if (n <= 0) break;
+      if (rest.find('\n') < static_cast<std::size_t>(n)) {
+        err << "velmoran: note: " << name << " holds more than " << kMaxTemplates
+            << " templates; only the first " << kMaxTemplates << " are used\n";
+        break;
+      }
+      pos += n;
+    }
+  }
   for (int k = 0; k < f.count; ++k) {
     char buf[kTemplTitleRead];
     int64_t n = f.file.readAt(f.index[static_cast<std::size_t>(k)].filePos, buf, sizeof buf);

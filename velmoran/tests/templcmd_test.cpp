@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,6 +171,21 @@ TEST_F(TemplateCommand, OldFilesAreRefusedUntilConverted) {
   writeBytes(file, old);
   ASSERT_EQ(run({"convert", "--yes", file}), 0) << err;
   EXPECT_EQ(readBytes(file).substr(0, 4), "13~\n");
+}
+
+TEST_F(TemplateCommand, AFileOfMoreThanAHundredTemplatesIsUsedToItsHundredth) {
+  std::string bytes = "13~";
+  for (int i = 0; i < 105; ++i) bytes += "\nT" + std::to_string(1000 + i) + "~0~!";
+  writeBytes(file, bytes);
+  ASSERT_EQ(run({"list", file}), 0);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 100);
+  EXPECT_NE(out.find("T1099\n"), std::string::npos);
+  EXPECT_EQ(out.find("T1100"), std::string::npos);
+  EXPECT_NE(err.find("more than 100 templates"), std::string::npos);
+  EXPECT_EQ(run({"set", file, "T1100"}), 1);  // would be a 101st
+  EXPECT_EQ(readBytes(file), bytes);
+  ASSERT_EQ(run({"delete", file, "T1099"}), 0);
+  EXPECT_EQ(readBytes(file), bytes.substr(0, bytes.find("\nT1099")) + bytes.substr(bytes.find("\nT1100")));
 }
 
 TEST_F(TemplateCommand, NewWithForceEmptiesAFile) {
