@@ -70,8 +70,8 @@ void fillTemplList(TemplList& box, TemplIndex& lfileinfo, int16_t totTempl, RawF
 
 // Opens the file, indexes it into `lfileinfo` and *pTotTempl, and fills `box`. An open
 // failure shows "Error opening file <name> while loading templates" and changes nothing.
-void loadTempl(MessageBoxes& boxes, TemplList& box, const std::string& filename,
-               int16_t* pTotTempl, TemplIndex& lfileinfo);
+void loadTempl(MessageBoxes& boxes, TemplList& box, const std::string& filename, int16_t* pTotTempl,
+               TemplIndex& lfileinfo);
 
 // Reads the current-layout record whose title starts at `filePos` into *pTempl. Fields
 // the record text does not reach keep their values: callers clear the record first.
@@ -87,8 +87,7 @@ int16_t readTempl(MessageBoxes& boxes, const std::string& filename, int32_t file
 // Builds the record text of `Templ` (line feed, fields, "!") into `lbuff`, at most
 // kTemplRecordMax bytes; with `fwriteIt` not 0 also writes it at the handle's current
 // position. False when the write failed.
-bool writeTemplRaw(const CHANGES& Templ, RawFile* handle, std::string& lbuff,
-                   int16_t fwriteIt);
+bool writeTemplRaw(const CHANGES& Templ, RawFile* handle, std::string& lbuff, int16_t fwriteIt);
 
 // Stores `Templ` as template number `locInFile` of the file: replaces that template when
 // it exists, appends when `locInFile` is at or beyond the count. Afterwards `lfileinfo`,
@@ -123,8 +122,8 @@ int16_t deleteTempl(MessageBoxes& boxes, const std::string& filename, TemplIndex
 // Makes `gchange` the template titled `templName` (compared exactly, letter case
 // included): 1 when it holds it on return (without reading when it already did), 0 when
 // no indexed template has that title, -1 on a read error.
-int16_t findTemplMatch(RawFile& handle, const std::string& templName,
-                       const TemplIndex& lfileinfo, int16_t totTempl, CHANGES& gchange);
+int16_t findTemplMatch(RawFile& handle, const std::string& templName, const TemplIndex& lfileinfo,
+                       int16_t totTempl, CHANGES& gchange);
 
 // Copies `srcfilename` over `destfilename`: 1, or 0 when a file cannot be opened or the
 // copy cannot be written.

@@ -83,7 +83,8 @@ void checkRecordText(const char* data, std::size_t size) {
     CHANGES old;
     initCHANGES(&old);
     std::size_t rest = size - static_cast<std::size_t>(start);
-    std::size_t used = parseOldTemplRecord(data + start, rest < kTemplRecordMax ? rest : kTemplRecordMax, &old);
+    std::size_t used =
+        parseOldTemplRecord(data + start, rest < kTemplRecordMax ? rest : kTemplRecordMax, &old);
     check(used <= rest);
     check(old.numGroups <= kMaxGroups && old.numVolumes <= kMaxVolumes);
     check(formatTemplRecord(old).size() <= kTemplRecordMax);
@@ -135,7 +136,8 @@ void checkFile(const std::string& input, uint8_t pick) {
     std::memcpy(rec.title, title.c_str(), title.size() + 1);
     rec.numGroups = static_cast<int16_t>(pick % 11);
     for (int i = 0; i < rec.numGroups; ++i) std::memset(rec.group[i], 'G', kNameSize - 1);
-    if (writeTempl(boxes, tdata, name, rec, index, static_cast<int16_t>(k), &count, kTemplOpenExisting) == 0) {
+    if (writeTempl(boxes, tdata, name, rec, index, static_cast<int16_t>(k), &count,
+                   kTemplOpenExisting) == 0) {
       const std::string after = readAll(name);
       check(after == before.substr(0, start) + formatTemplRecord(rec) + before.substr(end));
     }
@@ -146,8 +148,8 @@ void checkFile(const std::string& input, uint8_t pick) {
     f.close();
     const int d = (pick / 7) % count;
     recordBounds(mid, index[static_cast<std::size_t>(d)].filePos, start, end);
-    std::string expect = count == 1 ? std::string(kTemplVersionMark)
-                                    : mid.substr(0, start) + mid.substr(end);
+    std::string expect =
+        count == 1 ? std::string(kTemplVersionMark) : mid.substr(0, start) + mid.substr(end);
     if (deleteTempl(boxes, name, index, static_cast<int16_t>(d), count) == 1)
       check(readAll(name) == expect);
   } else if (!current) {

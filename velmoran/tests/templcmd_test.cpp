@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "template_cli.h"
 #include "rawfile.h"
+#include "template_cli.h"
 #include "templfmt.h"
 #include "test_files.h"
 
@@ -57,7 +57,8 @@ TEST_F(TemplateCommand, KeepsAFileFromNewToDelete) {
   std::istringstream lines(out);
   std::vector<std::string> shown;
   for (std::string line; std::getline(lines, line);) shown.push_back(line);
-  ASSERT_EQ(shown.size(), 1u + 5 + 3 + 1 + 3 + 6 + 3 + 1 + 1 + 3 + 3 + 1 + 3 + 3 + 3 + 10 + 10 + 10 + 3 + 10);
+  ASSERT_EQ(shown.size(),
+            1u + 5 + 3 + 1 + 3 + 6 + 3 + 1 + 1 + 3 + 3 + 1 + 3 + 3 + 3 + 10 + 10 + 10 + 3 + 10);
   EXPECT_EQ(shown[0], "title=FACULTY");
   EXPECT_EQ(shown[1], "facctExpiryDate=0");
   EXPECT_EQ(shown[6], "acctExpiryDate[0]=12");
@@ -134,9 +135,16 @@ TEST_F(TemplateCommand, BadRequestsChangeNothing) {
 }
 
 TEST_F(TemplateCommand, UsageErrorsAreStatusTwo) {
-  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-           {}, {"frobnicate"}, {"new"}, {"list"}, {"show", file}, {"set", file},
-           {"delete", file}, {"convert"}, {"list", file, "extra"}}) {
+  for (std::vector<std::string> args :
+       std::vector<std::vector<std::string>>{{},
+                                             {"frobnicate"},
+                                             {"new"},
+                                             {"list"},
+                                             {"show", file},
+                                             {"set", file},
+                                             {"delete", file},
+                                             {"convert"},
+                                             {"list", file, "extra"}}) {
     SCOPED_TRACE(args.empty() ? "(none)" : args[0]);
     EXPECT_EQ(run(args), 2);
     EXPECT_NE(err.find("usage: velmoran template"), std::string::npos);
@@ -185,7 +193,8 @@ TEST_F(TemplateCommand, AFileOfMoreThanAHundredTemplatesIsUsedToItsHundredth) {
   EXPECT_EQ(run({"set", file, "T1100"}), 1);  // would be a 101st
   EXPECT_EQ(readBytes(file), bytes);
   ASSERT_EQ(run({"delete", file, "T1099"}), 0);
-  EXPECT_EQ(readBytes(file), bytes.substr(0, bytes.find("\nT1099")) + bytes.substr(bytes.find("\nT1100")));
+  EXPECT_EQ(readBytes(file),
+            bytes.substr(0, bytes.find("\nT1099")) + bytes.substr(bytes.find("\nT1100")));
 }
 
 TEST_F(TemplateCommand, NewWithForceEmptiesAFile) {
