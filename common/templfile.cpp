@@ -484,7 +484,10 @@ int16_t convertTemplOld(MessageBoxes& boxes, TEMPL_DATA& tdata, const std::strin
 
   bool ok = converted.writeAt(0, kTemplVersionMark, kTemplVersionMarkSize);
   std::string record;
-  for (int32_t start : indexOldTempl(content.data(), content.size())) {
+  // Every old record is converted, those beyond the hundredth too: the converted file
+  // takes the old one's place, and the index simply uses its first hundred like any
+  // other file's.
+  for (int32_t start : indexOldTempl(content.data(), content.size(), SIZE_MAX)) {
     if (!ok) break;
     CHANGES rec;
     initCHANGES(&rec);

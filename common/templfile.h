@@ -133,10 +133,10 @@ int16_t duplicateFile(const std::string& destfilename, const std::string& srcfil
 int16_t compareFile(const std::string& fname1, const std::string& fname2);
 
 // Converts an old-layout file to the current layout after asking "Convert template file
-// to v1.3?" (OK / Cancel). Returns 0 when the file is of the current layout or was
-// converted (then `lfileinfo` and *pTotTempl index the new file), 2 when the user
-// declined or a file could not be opened or written (the file is then unchanged). Sets
-// tdata.fOldTempl once the file is found to be old.
+// to v1.3?" (OK / Cancel). Every old record is converted; the index takes the first 100. Returns 0
+// when the file is of the current layout or was converted (then `lfileinfo` and *pTotTempl index
+// the new file), 2 when the user declined or a file could not be opened or written (the file is
+// then unchanged). Sets tdata.fOldTempl once the file is found to be old.
 int16_t convertTemplOld(MessageBoxes& boxes, TEMPL_DATA& tdata, const std::string& filename,
                         int16_t* pTotTempl, TemplIndex& lfileinfo);
 

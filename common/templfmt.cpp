@@ -289,11 +289,11 @@ std::size_t parseOldTemplRecord(const char* text, std::size_t length, CHANGES* p
   return in.used();
 }
 
-std::vector<int32_t> indexOldTempl(const char* text, std::size_t length) {
+std::vector<int32_t> indexOldTempl(const char* text, std::size_t length, std::size_t most) {
   std::vector<int32_t> starts;
   std::size_t pos = 0;
-  while (starts.size() < static_cast<std::size_t>(kMaxTemplates) && pos < length &&
-         text[pos] != kTemplRecordEnd && pos <= static_cast<std::size_t>(INT32_MAX)) {
+  while (starts.size() < most && pos < length && text[pos] != kTemplRecordEnd &&
+         pos <= static_cast<std::size_t>(INT32_MAX)) {
     starts.push_back(static_cast<int32_t>(pos));
     CHANGES scratch;
     initCHANGES(&scratch);

@@ -157,7 +157,9 @@ void checkFile(const std::string& input, uint8_t pick) {
       const std::string after = readAll(name);
       check(after.compare(0, 3, kTemplVersionMark) == 0);
       check(count >= 0 && count <= kMaxTemplates);
-      check(static_cast<int16_t>(std::count(after.begin(), after.end(), '\n')) == count);
+      // Every old record is converted; the index holds the first hundred.
+      const auto records = std::count(after.begin(), after.end(), '\n');
+      check(records == count || (count == kMaxTemplates && records > count));
     }
   }
 }

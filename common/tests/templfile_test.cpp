@@ -504,6 +504,18 @@ TEST_F(TemplFile, ConversionCasesOfOddFiles) {
   EXPECT_EQ(boxes.lastText(), "Error opening file " + missing + " while converting old templates");
 }
 
+TEST_F(TemplFile, ConversionKeepsOldRecordsBeyondTheHundredth) {
+  std::string old;
+  for (int i = 0; i < 120; ++i) old += "T" + std::to_string(i) + "~0~0~~0~0~0~~~~";
+  writeBytes(name, old + "!");
+  boxes.answers = {MbAnswer::Ok};
+  ASSERT_EQ(convertTemplOld(boxes, tdata, name, &count, index), 0);
+  EXPECT_EQ(count, 100);
+  std::string bytes = readBytes(name);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 120);
+  EXPECT_NE(bytes.find("\nT119~"), std::string::npos);
+}
+
 TEST_F(TemplFile, AFailedConversionLeavesTheOldFile) {
   for (int64_t budget : {0, 3, 50, 200}) {
     SCOPED_TRACE(budget);

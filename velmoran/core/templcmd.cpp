@@ -368,10 +368,19 @@ int cmdConvert(const std::vector<std::string>& args, std::istream& in, std::ostr
     if (tdata.fOldTempl == 1) err << "velmoran: " << name << " was not converted\n";
     return 1;
   }
-  if (tdata.fOldTempl == 0)
+  if (tdata.fOldTempl == 0) {
     out << name << " already has the current layout\n";
-  else
-    out << name << ": " << count << " templates converted\n";
+    return 0;
+  }
+  // Every record starts with a line feed; the index counts only the first hundred.
+  RawFile converted(name, RawFile::Mode::Read);
+  std::size_t records = 0;
+  char buf[kTemplRecordMax];
+  for (int64_t pos = 0, n; (n = converted.readAt(pos, buf, sizeof buf)) > 0; pos += n)
+    records += static_cast<std::size_t>(std::count(buf, buf + n, kTemplRecordStart));
+  out << name << ": " << records << " templates converted\n";
+  if (records > static_cast<std::size_t>(kMaxTemplates))
+    err << "velmoran: note: only the first " << kMaxTemplates << " templates are used\n";
   return 0;
 }
 
