@@ -61,10 +61,14 @@ ProgressDialog progressDialogFor(const std::string& command) {
 }
 
 void centreOnOwner(HWND dialog) {
+  // The owner's client area, in screen coordinates.
   RECT area{};
   const HWND owner = GetWindow(dialog, GW_OWNER);
-  if (owner == nullptr || !IsWindowVisible(owner) || !GetWindowRect(owner, &area))
+  if (owner != nullptr && IsWindowVisible(owner) && GetClientRect(owner, &area)) {
+    MapWindowPoints(owner, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  } else {
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  }
   RECT box{};
   GetWindowRect(dialog, &box);
   const LONG x = area.left + ((area.right - area.left) - (box.right - box.left)) / 2;

@@ -34,8 +34,8 @@ constexpr WPARAM kRunCommandId = 500;
 std::optional<int32_t> runProgressDialog(HMODULE resources, HWND owner, VelmoranState& state,
                                          ProgressDialog which);
 
-// Places `dialog` centred on its owner window, or on the screen's work area when it has
-// no visible owner.
+// Places `dialog` so that its centre lies on the centre of its owner's client area, or of
+// the screen's work area when it has no visible owner. The size stays.
 void centreOnOwner(HWND dialog);
 
 // The dialog procedures, for the system's names; runProgressDialog is how to run them.

@@ -143,6 +143,14 @@ POINT centreOf(HWND hwnd) {
   return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
+POINT clientCentreOf(HWND hwnd) {
+  RECT r{};
+  GetClientRect(hwnd, &r);
+  POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(hwnd, &centre);
+  return centre;
+}
+
 TEST_F(ProgressDialogs, StatusDialogRunsTheCommandString) {
   OwnerWindow owner;
   velm::testing::writeBytes(dir_.path() / "PASSIT.FIL", "an old report\r\n");
@@ -167,7 +175,7 @@ TEST_F(ProgressDialogs, StatusDialogRunsTheCommandString) {
     seen.contflag = s.contflag;
     seen.toggle = toggle;
     seen.dialogCentre = centreOf(dialog);
-    seen.ownerCentre = centreOf(owner.hwnd());
+    seen.ownerCentre = clientCentreOf(owner.hwnd());
     seen.reportGone = !std::filesystem::exists("PASSIT.FIL");
     return 0x89FC;
   };
