@@ -1,7 +1,12 @@
-// Message boxes cannot be clicked by a test: their mapping to MessageBox styles and back
-// from its answers is checked as tables.
+// Message boxes: their mapping to MessageBox styles and back from its answers as tables,
+// and real boxes answered by a timer of the test while MessageBox waits.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "errmsg.h"
+#include "resource_library.h"
 #include "win32_boxes.h"
 
 namespace {
@@ -61,6 +66,95 @@ TEST(MessageBoxMapping, AnswerOfButtonId) {
                                     << static_cast<int>(c.buttons));
     EXPECT_EQ(velm::win::messageBoxAnswer(c.id, c.buttons), c.answer);
   }
+}
+
+// Answers the first message box that comes up on this thread with `button`, noting what
+// it showed. Timer procedures take no context, hence the one pointer.
+struct BoxAnswerer {
+  HWND owner = nullptr;
+  int button = IDOK;
+  bool answered = false;
+  bool ownerEnabled = true;
+  std::string caption;
+  std::vector<std::string> texts;
+  int ticks = 0;
+};
+BoxAnswerer* gAnswerer = nullptr;
+
+BOOL CALLBACK findShownDialog(HWND hwnd, LPARAM found) {
+  char cls[32] = "";
+  GetClassNameA(hwnd, cls, sizeof cls);
+  if (std::string(cls) != "#32770" || !IsWindowVisible(hwnd)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = hwnd;
+  return FALSE;
+}
+
+BOOL CALLBACK collectText(HWND hwnd, LPARAM texts) {
+  char text[256] = "";
+  GetWindowTextA(hwnd, text, sizeof text);
+  if (text[0] != '\0') reinterpret_cast<std::vector<std::string>*>(texts)->push_back(text);
+  return TRUE;
+}
+
+void CALLBACK answerBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  BoxAnswerer& a = *gAnswerer;
+  HWND box = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), findShownDialog, reinterpret_cast<LPARAM>(&box));
+  if (box == nullptr && ++a.ticks < 200) return;  // not up yet
+  KillTimer(nullptr, timer);
+  if (box == nullptr) return;
+  char caption[128] = "";
+  GetWindowTextA(box, caption, sizeof caption);
+  a.caption = caption;
+  EnumChildWindows(box, collectText, reinterpret_cast<LPARAM>(&a.texts));
+  a.ownerEnabled = IsWindowEnabled(a.owner) != FALSE;
+  a.answered = true;
+  PostMessageA(box, WM_COMMAND, MAKEWPARAM(a.button, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(box, a.button)));
+}
+
+bool contains(const std::vector<std::string>& texts, const std::string& text) {
+  for (const auto& t : texts)
+    if (t == text) return true;
+  return false;
+}
+
+TEST(Win32MessageBoxes, ShowTheTextOverTheOwnerAndGiveTheAnswer) {
+  velm::win::ResourceLibrary library;
+  ASSERT_TRUE(library.loaded());
+  velm::win::LibraryTextSource texts(library);
+  const HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                     100, 100, 500, 300, nullptr, nullptr,
+                                     GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(owner, nullptr);
+  velm::win::Win32MessageBoxes boxes(owner);
+
+  // A question answered Yes, then the error box of the range check answered OK.
+  BoxAnswerer question;
+  question.owner = owner;
+  question.button = IDYES;
+  gAnswerer = &question;
+  SetTimer(nullptr, 0, 50, answerBox);
+  EXPECT_EQ(boxes.show("Delete 12 accounts?", "Delete Users", MbIcon::Question,
+                       MbButtons::YesNo),
+            MbAnswer::Yes);
+  EXPECT_TRUE(question.answered);
+  EXPECT_FALSE(question.ownerEnabled) << "the box is modal to its owner";
+  EXPECT_EQ(question.caption, "Delete Users");
+  EXPECT_TRUE(contains(question.texts, "Delete 12 accounts?"));
+
+  BoxAnswerer range;
+  range.owner = owner;
+  range.button = IDOK;
+  gAnswerer = &range;
+  SetTimer(nullptr, 0, 50, answerBox);
+  velm::errorHandler(boxes, velm::kErrValueRange, 1, 365);
+  EXPECT_TRUE(range.answered);
+  EXPECT_EQ(range.caption, "Error");
+  EXPECT_TRUE(contains(range.texts, "Value must be between 1 and 365 inclusive."));
+
+  gAnswerer = nullptr;
+  DestroyWindow(owner);
 }
 
 }  // namespace
