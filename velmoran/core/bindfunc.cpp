@@ -73,6 +73,48 @@ uint16_t getServerName(VelmoranState& state, char* name) {
   return BVGETFILESERVERNAME(state.gconn, name);
 }
 
+namespace {
+
+void showBox(VelmoranState& state, int text, MbIcon icon) {
+  if (state.messageBoxes == nullptr) return;
+  std::string message, caption;
+  getMsg(message, text, 0);
+  getMsg(caption, 500, 0);
+  state.messageBoxes->show(message, caption, icon, MbButtons::Ok);
+}
+
+}  // namespace
+
+uint16_t startClientLibrary(VelmoranState& state) {
+  state.gconn = 1;
+  uint16_t rc = BVCALLSINIT(nullptr, nullptr);
+  if (rc != 0) {
+    std::string text;
+    getMsg(text, 201, 0);
+    runProcessError(state, text);
+    errorCodes(state, rc);
+    showBox(state, 202, MbIcon::Information);
+  }
+  uint16_t conn = 0;
+  const uint16_t connRc = BVGETPRIMARYCONNECTIONID(&conn);
+  if (connRc != 0) {
+    showBox(state, 200, MbIcon::Exclamation);
+    return rc != 0 ? rc : connRc;
+  }
+  state.gconn = conn;
+  char name[kServerNameSize];
+  const uint16_t nameRc = getServerName(state, name);
+  if (nameRc != 0) {
+    std::string text;
+    getMsg(text, 203, 0);
+    runProcessError(state, text + std::to_string(conn) + ".");
+    errorCodes(state, nameRc);
+    return rc != 0 ? rc : nameRc;
+  }
+  state.serverInUse = name;
+  return rc;
+}
+
 uint16_t getAllServerNames(VelmoranState& state, ServerNameList& list) {
   uint16_t connections[kConnectionListSize] = {};
   uint16_t count = 0;

@@ -81,6 +81,14 @@ uint16_t deleteUserSelection(VelmoranState& state, const std::string& username);
 // The name of the server of `gconn` into a buffer of kServerNameSize bytes.
 uint16_t getServerName(VelmoranState& state, char* name);
 
+// The program's start on the network: initialises the client library (failure: text 201
+// and the code to the error log, and the box with text 202), takes the primary connection
+// as `gconn` (none: the box with text 200) and reads its server's name into
+// `serverInUse` (failure: text 203, the connection number and "." and the code to the
+// error log). Start-up goes on after every failure; returns 0 when the program has a
+// server in use, else the first failing code. Boxes need `state.messageBoxes`.
+uint16_t startClientLibrary(VelmoranState& state);
+
 // The list or combo box a dialog fills with server names. The Windows side sends the
 // box's own add and select messages.
 class ServerNameList {

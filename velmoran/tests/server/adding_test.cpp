@@ -8,6 +8,7 @@
 #include "adding.h"
 #include "bindfunc.h"
 #include "bvcalls.h"
+#include "recorders.h"
 #include "server_fixture.h"
 
 namespace velm::testing {
@@ -240,6 +241,28 @@ TEST_F(AddingTest, ServerNamesOfEveryAttachment) {
   EXPECT_EQ(list.added, (std::vector<std::string>{"FS1", "FS2"}));
   EXPECT_EQ(list.selected, "FS1");
   EXPECT_EQ(state.gconn, conn);
+}
+
+TEST_F(AddingTest, StartTakesThePrimaryConnectionAndItsServerName) {
+  RecordingMessageBoxes boxes;
+  state.messageBoxes = &boxes;
+  const uint16_t conn = state.gconn;
+  state.gconn = 0;
+  state.serverInUse.clear();
+  EXPECT_EQ(startClientLibrary(state), 0);
+  EXPECT_EQ(state.gconn, conn);
+  EXPECT_EQ(state.serverInUse, "FS1");
+  EXPECT_TRUE(boxes.shown.empty());
+
+  // A workstation attached nowhere has no server in use.
+  ASSERT_EQ(brivane::currentWorkstation()->shell->detach(static_cast<uint8_t>(conn)), 0);
+  state.serverInUse.clear();
+  EXPECT_NE(startClientLibrary(state), 0);
+  EXPECT_EQ(state.serverInUse, "");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "No servers found--Cannot run program without a server!");
+  EXPECT_EQ(boxes.shown[0].caption, "Error");
+  EXPECT_EQ(boxes.shown[0].icon, MbIcon::Exclamation);
 }
 
 }  // namespace
