@@ -215,5 +215,25 @@ TEST_F(RunTest, AUsernameTheInterpreterWouldActOnNeverReachesIt) {
   for (const auto& call : client_.calls) EXPECT_NE(call, "setDriveBase");
 }
 
+#ifndef _WIN32
+// Consecutive accounts of one template read it once: the first account's batch file
+// empties the template file, the second account of the same template still runs, and
+// an account of another template must read the file and finds nothing.
+TEST_F(RunTest, ConsecutiveAccountsOfOneTemplateReadItOnce) {
+  const auto batch = path("batch") / "EMPTIES.sh";
+  testing::writeFile(batch, "#!/bin/sh\nprintf '%s %s\\n' \"$1\" \"$2\" > OUT.TXT\nprintf '13~' > '" +
+                                path("TEST.TMP").string() + "'\n");
+  std::filesystem::permissions(batch, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add);
+  testing::writeTemplates(path("TEST.TMP"), {{"STAFF", "VOL1:HOME", batch.string()},
+                                             {"OTHER", "VOL1:HOME", batch.string()}});
+  run({account("JDOE", "STAFF"), account("FAIL3", "STAFF"), account("ABCDEFGHIJKL", "OTHER")},
+      false);
+  EXPECT_EQ(homeFile("VOL1:HOME\\JDOE"), batchOutput("JDOE", "12A3F"));
+  EXPECT_EQ(homeFile("VOL1:HOME\\FAIL3"), batchOutput("FAIL3", "12345678"));
+  EXPECT_EQ(errorLog(), reportLines({"ABCDEFGHIJKL: No matching template found."}));
+}
+#endif
+
 }  // namespace
 }  // namespace velm::pellixor
