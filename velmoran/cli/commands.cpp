@@ -4,7 +4,9 @@
 
 #include <iostream>
 
+#include "iniparse.h"
 #include "statusrun.h"
+#include "template_cli.h"
 #include "tempint.h"
 #include "terminal_boxes.h"
 #include "terminal_progress.h"
@@ -19,6 +21,8 @@ const Subcommand kSubcommands[] = {
      "dispatch one run command string in the current directory", &runRunCommand},
     {"strings", "", "print the string table, one id<TAB>text line per text",
      &runStringsCommand},
+    {"template", "new|list|show|set|delete|convert FILE ...",
+     "keep template files (velmoran template --help)", &runTemplateCommand},
 };
 
 void printUsage(std::ostream& os) {
@@ -48,9 +52,9 @@ bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 void loadSettings(VelmoranState& state) {
   // Reads VELMORAN.INI from the Windows directory (natively $VELMORAN_WINDIR, else
   // $XDG_CONFIG_HOME/velmoran, else ~/.config/velmoran) into the settings record of
-  // `state`, creating the file with its defaults when it is missing. The adding command
-  // takes its number of spaces from there. Wired when the settings reader is built.
-  (void)state;
+  // `state`, creating the file with its defaults when it is missing, as the main program
+  // does at its start. Settings that cannot be written leave the defaults in memory.
+  velm::loadSettings(state.iniStruct, state.iniFileName);
 }
 
 std::string escapeTableText(const std::string& text) {

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include "iniparse.h"
 #include "runfunctions.h"
+#include "templrec.h"
 #include "ui.h"
 
 namespace velm {
@@ -44,6 +46,17 @@ struct VelmoranState {
   std::string FileName;                // the file chosen in the last file dialog
   std::string FileDir1;                // the user list of an adding run
   std::string FileDir2;                // the list file kept while the output file is asked
+
+  // The settings file (VELMORAN.INI) as read at the start, and its full path.
+  INISTRUCTURE iniStruct{};
+  std::string iniFileName;
+
+  // The template and change record shared by template editing, adding, modify runs and
+  // single-account display, and the loaded template file.
+  CHANGES gchange{};
+  TEMPL_DATA tdata;
+
+  VelmoranState() { initCHANGES(&gchange); }
 
   // The entry points of the runs the dispatcher calls.
   RunFunctions runs;
