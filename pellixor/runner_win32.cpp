@@ -1,0 +1,34 @@
+// The command interpreter on Windows: COMSPEC started with "/c" and the command, in the
+// given folder, on the program's own console; the program waits for it to end.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "batchcmd.h"
+
+namespace velm::pellixor {
+
+int runCommand(const Interpreter& interpreter, const std::string& command,
+               const std::string& directory) {
+  if (interpreter.kind == Interpreter::Kind::None) return -1;
+  std::string line = "\"" + interpreter.program + "\" " + interpreter.runSwitch + " " + command;
+  std::vector<char> buffer(line.begin(), line.end());
+  buffer.push_back('\0');
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      directory.c_str(), &startup, &process)) {
+    return -1;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  const BOOL known = GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  if (!known) return -1;
+  return static_cast<int>(code & 0x7FFFFFFF);
+}
+
+}  // namespace velm::pellixor
