@@ -1,5 +1,6 @@
 #include "nameindex.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -124,10 +125,20 @@ bool LineTextIndex::line(int32_t number, std::string& text) {
   return false;
 }
 
-void FirstColumnIndex::addKeys(const std::string& line) {
-  std::size_t limit = std::min(line.size(), kMaxFirstColumnKey);
-  for (std::size_t i = 0; i <= limit; ++i)
-    if (i == line.size() || endsFirstColumn(line[i])) keys_.insert(line.substr(0, i));
+namespace {
+
+std::string firstWord(const std::string& text) {
+  return text.substr(0, text.find_first_of("\t ,"));
+}
+
+}  // namespace
+
+void FirstColumnIndex::add(std::string line) {
+  // A key holds at most kMaxFirstColumnKey characters: the character after it is the
+  // last one a match needs to see.
+  line.resize(std::min(line.size(), kMaxFirstColumnKey + 1));
+  std::string word = firstWord(line);
+  heads_[word].push_back(std::move(line));
 }
 
 bool FirstColumnIndex::find(const std::string& key) {
@@ -135,11 +146,18 @@ bool FirstColumnIndex::find(const std::string& key) {
   std::vector<std::string> completed;
   bool restarted = false;
   bool exists = file_.catchUp(completed, restarted);
-  if (restarted || !exists) keys_.clear();
+  if (restarted || !exists) heads_.clear();
   if (!exists) return false;
-  for (const std::string& line : completed) addKeys(upper(line));
+  for (std::string& line : completed) add(upper(std::move(line)));
   std::string wanted = upper(key);
-  return keys_.count(wanted) > 0 || beginsWithColumn(upper(file_.pendingLine()), wanted);
+  if (beginsWithColumn(upper(file_.pendingLine()), wanted)) return true;
+  auto filed = heads_.find(firstWord(wanted));
+  if (filed == heads_.end()) return false;
+  // A key that is one word matches every line filed under it.
+  if (firstWord(wanted).size() == wanted.size()) return true;
+  for (const std::string& head : filed->second)
+    if (beginsWithColumn(head, wanted)) return true;
+  return false;
 }
 
 int32_t TextLookups::lineEqualTo(const std::string& file, const std::string& text) {

@@ -11,7 +11,6 @@
 #include <map>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace velm {
@@ -69,18 +68,21 @@ class LineTextIndex {
 };
 
 // For CREATED.RPT: is there a line that begins with a key followed by a TAB, a blank, a
-// comma, or the line's end?
+// comma, or the line's end? Lines are filed under their first word (the text before the
+// first TAB, blank or comma); a key without such characters is answered by its word
+// alone, a key with them by the heads of the lines filed under its first word.
 class FirstColumnIndex {
  public:
   explicit FirstColumnIndex(std::string path) : path_(path), file_(std::move(path)) {}
   bool find(const std::string& key);
 
  private:
-  void addKeys(const std::string& line);
+  void add(std::string line);
 
   std::string path_;
   GrowingTextFile file_;
-  std::unordered_set<std::string> keys_;
+  // First word -> the first kMaxFirstColumnKey + 1 characters of each line filed there.
+  std::unordered_map<std::string, std::vector<std::string>> heads_;
 };
 
 // The indexes of one run, one per file name and kind of look-up.

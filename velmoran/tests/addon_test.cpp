@@ -318,23 +318,26 @@ TEST_F(AddonTest, NoUniqueUsernameLeft) {
 }
 
 TEST_F(AddonTest, SuppliedPasswordChecks) {
+  const std::string longTitle = "A VERY LONG TEMPLATE TITLE FOR THE SALES TEAM";
   struct Case {
     const char* password;
-    TemplatePassword templ;
+    const char* title;
+    int16_t fmin;
+    uint8_t min;
     int16_t result;
     std::string error;
-    std::string notCreated;
+    const char* notCreated;
   } cases[] = {
-      {"", {"SALES", 0, 0}, 0,
-       "Doe, John: PASSWORD requested but not supplied in text file ", "NO MATCH/NOT_FOUND"},
-      {"ABC", {"SALES", 0, 6}, 0,  // the minimum counts even when the template does not set it
-       "Doe, John: PASSWORD not long enough - Verify length in SALES template ",
+      {"", "SALES", 0, 0, 0, "Doe, John: PASSWORD requested but not supplied in text file ",
+       "NO MATCH/NOT_FOUND"},
+      // The minimum counts even when the template does not set it.
+      {"ABC", "SALES", 0, 6, 0,
+       "Doe, John: PASSWORD not long enough - Verify length in SALES template ", "NO MATCH/ABC"},
+      {"ABC", longTitle.c_str(), 1, 6, 0,
+       ("Doe, John: PASSWORD not long enough - Verify length in " + longTitle + " template ")
+           .substr(0, 79),
        "NO MATCH/ABC"},
-      {"ABC", {"A VERY LONG TEMPLATE TITLE FOR THE SALES TEAM", 1, 6}, 0,
-       std::string("Doe, John: PASSWORD not long enough - Verify length in A VERY LONG TEMPLATE "
-                   "TITLE FOR THE SALES TEAM template ").substr(0, 79),
-       "NO MATCH/ABC"},
-      {"ABCDEF", {"SALES", 1, 6}, 1, "", ""},
+      {"ABCDEF", "SALES", 1, 6, 1, "", ""},
   };
   ASSERT_EQ(createNameFiles(), 0);
   for (const Case& c : cases) {
@@ -342,7 +345,7 @@ TEST_F(AddonTest, SuppliedPasswordChecks) {
     steps.errors.clear();
     steps.notCreated.clear();
     steps.handed.clear();
-    templ = c.templ;
+    templ = {c.title, c.fmin, c.min};
     person("Doe", "John");
     std::strcpy(data.password, c.password);
     EXPECT_EQ(processFullname(ctx, 2, 0), c.result);
@@ -505,9 +508,12 @@ TEST_F(AddonTest, IndexesAnswerLikeTheLineByLineRule) {
   };
   const std::vector<std::string> pool = {"John Doe", "JOHN DOE", "jdoe", "JDOE", "Ann",
                                          "ann lee",  "A",        " ",    "",     "DOEJ, x",
-                                         "DOEJ\tx",  "DOEJ x",   "Z\xE9", "\xFF" "DOEJ"};
+                                         "DOEJ\tx",  "DOEJ x",   "Z\xE9", "\xFF" "DOEJ",
+                                         std::string(47, 'Q') + " x", std::string(60, 'Q')};
   std::vector<std::string> queries = pool;
-  queries.insert(queries.end(), {"DOEJ", "doej", "DOE", "ANN LEE", "John", "Z\xC9", "\xFF"});
+  queries.insert(queries.end(), {"DOEJ", "doej", "DOE", "ANN LEE", "John", "Z\xC9", "\xFF",
+                                 std::string(47, 'q'), std::string(47, 'Q') + " ",
+                                 std::string(48, 'Q'), std::string(49, 'Q')});
 
   const std::string file = "grow.txt";
   writeBytes(file, "");
