@@ -17,6 +17,9 @@ int runGroups(const Args& args);
 int runVolumes(const Args& args);
 int runQueues(const Args& args);
 int runPasswd(const Args& args);
+int runServe(const Args& args);
+int runLogin(const Args& args);
+int runLogout(const Args& args);
 
 }  // namespace tool
 }  // namespace brivane

@@ -22,6 +22,9 @@ const Command kCommands[] = {
     {"volumes", brivane::tool::runVolumes, "DIR [--server NAME]"},
     {"queues", brivane::tool::runQueues, "DIR [--server NAME]"},
     {"passwd", brivane::tool::runPasswd, "DIR USER [--server NAME] [--password-file FILE]"},
+    {"serve", brivane::tool::runServe, "DIR [--listen HOST:PORT] [--idle-timeout SECONDS]"},
+    {"login", brivane::tool::runLogin, "SERVER USER [--password-file FILE]"},
+    {"logout", brivane::tool::runLogout, "SERVER"},
 };
 
 int usage() {
