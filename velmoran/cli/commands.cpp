@@ -9,6 +9,7 @@
 
 #include "bindfunc.h"
 #include "bvcalls.h"
+#include "group_cli.h"
 #include "iniparse.h"
 #include "statusrun.h"
 #include "template_cli.h"
@@ -28,6 +29,7 @@ const Subcommand kSubcommands[] = {
      &runStringsCommand},
     {"template", "<new|list|show|set|delete|convert> FILE ...",
      "keep a template file (velmoran template --help)", &runTemplateCommand},
+    {"group", "new NAME...", "create groups on the server in use", &runGroupCommand},
 };
 
 void printUsage(std::ostream& os) {
@@ -166,9 +168,9 @@ int runRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
   state.messageBoxes = &boxes;
   if (adding) {
     // The bar's whole: the people of the user list (word 3 of the command).
-    RunCommandWords words;
-    readFileArgs(command, words);
-    window.showCounts(&state.addingCounts, countListLines(words.filename));
+    RunCommandWords commandWords;
+    readFileArgs(command, commandWords);
+    window.showCounts(&state.addingCounts, countListLines(commandWords.filename));
   }
 
   const int32_t result = adding ? runAddingDialogCommand(state) : runStatusDialogCommand(state);

@@ -16,6 +16,7 @@
 #include "recorders.h"
 #include "templcmd.h"
 #include "wadapted.h"
+#include "wgeneral.h"
 #include "work_dir.h"
 #include "workstation.h"
 
