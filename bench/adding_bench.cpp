@@ -140,7 +140,13 @@ struct Figures {
   long created = 0;
   long peakKb = 0;        // the run's process
   long serverPeakKb = 0;  // the daemon's process, when there is one
+  double cpuSeconds = 0;  // user and system time of the run's process and the daemon's
 };
+
+double cpuOf(const struct rusage& u) {
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 // Runs the adding command in a child process; its people per second and peak memory.
 Figures runChild(const brivane::NetConfig& config, const fs::path& work, const std::string& list,
@@ -175,6 +181,7 @@ Figures runChild(const brivane::NetConfig& config, const fs::path& work, const s
   Figures f;
   std::sscanf(buf, "%lf %ld", &f.seconds, &f.created);
   f.peakKb = usage.ru_maxrss;
+  f.cpuSeconds = cpuOf(usage);
   return f;
 }
 
@@ -210,17 +217,31 @@ pid_t startDaemon(const fs::path& net, uint16_t& port) {
   return pid;
 }
 
-long stopDaemon(pid_t pid) {
+struct rusage stopDaemon(pid_t pid) {
   kill(pid, SIGTERM);
   int status = 0;
   struct rusage usage {};
   wait4(pid, &status, 0, &usage);
-  return usage.ru_maxrss;
+  return usage;
+}
+
+// One run, through a daemon of its own when `viaDaemon` (its memory and time count).
+Figures measure(bool viaDaemon, const fs::path& net, const fs::path& work,
+                const std::string& list, int16_t mock) {
+  if (!viaDaemon) return runChild(dirConfig(net), work, list, mock);
+  uint16_t port = 0;
+  const pid_t daemon = startDaemon(net, port);
+  Figures f = runChild(tcpConfig(port), work, list, mock);
+  const struct rusage server = stopDaemon(daemon);
+  f.serverPeakKb = server.ru_maxrss;
+  f.cpuSeconds += cpuOf(server);
+  return f;
 }
 
 void report(const char* transport, int size, const char* what, const Figures& f, int people) {
-  std::printf("| %s | %d | %s | %d | %.1f | %.0f | %.1f |", transport, size, what, people,
-              f.seconds, people / f.seconds, static_cast<double>(f.peakKb) / 1024.0);
+  std::printf("| %s | %d | %s | %d | %.1f | %.0f | %.2f | %.1f |", transport, size, what,
+              people, f.seconds, people / f.seconds, f.cpuSeconds * 1000.0 / people,
+              static_cast<double>(f.peakKb) / 1024.0);
   if (f.serverPeakKb != 0)
     std::printf(" %.1f |\n", static_cast<double>(f.serverPeakKb) / 1024.0);
   else
@@ -239,23 +260,17 @@ int main(int argc, char** argv) {
   const fs::path work = base / "work";
   constexpr int kLater = 1000;
 
-  std::printf("| transport | list | run | people | seconds | people/s | peak RSS MB | server peak RSS MB |\n");
-  std::printf("|---|---|---|---|---|---|---|---|\n");
+  std::printf("| transport | list | run | people | seconds | people/s | CPU ms/person | peak RSS MB | server peak RSS MB |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
   for (const char* transport : {"in-process", "daemon"}) {
     const bool viaDaemon = std::string(transport) == "daemon";
     for (int size : sizes) {
       makeNetwork(net, work);
       writeList(work / "PEOPLE.TXT", size, static_cast<unsigned>(size));
       writeList(work / "LATER.TXT", kLater, 7u);
-      uint16_t port = 0;
-      const pid_t daemon = viaDaemon ? startDaemon(net, port) : 0;
-      const brivane::NetConfig config = viaDaemon ? tcpConfig(port) : dirConfig(net);
-
-      Figures mock = runChild(config, work, "PEOPLE.TXT", 1);
-      Figures real = runChild(config, work, "PEOPLE.TXT", 0);
-      Figures later = runChild(config, work, "LATER.TXT", 1);
-      const long serverPeak = viaDaemon ? stopDaemon(daemon) : 0;
-      mock.serverPeakKb = real.serverPeakKb = later.serverPeakKb = serverPeak;
+      Figures mock = measure(viaDaemon, net, work, "PEOPLE.TXT", 1);
+      Figures real = measure(viaDaemon, net, work, "PEOPLE.TXT", 0);
+      Figures later = measure(viaDaemon, net, work, "LATER.TXT", 1);
       if (mock.created != real.created) fail("the mock and the real run disagree");
       report(transport, size, "mock", mock, size);
       report(transport, size, "real", real, size);
