@@ -9,7 +9,8 @@
 // Each run is a process of its own (so its peak memory is its own); through the daemon,
 // the server is another process and its peak memory is given too.
 //
-// Usage: adding_bench [SIZE...]   (default 1000 10000 50000)
+// Usage: adding_bench [--real-up-to N] [SIZE...]   (default 1000 10000 50000)
+// Lists longer than N (default: all) are measured by their mock runs only.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -253,7 +254,13 @@ void report(const char* transport, int size, const char* what, const Figures& f,
 
 int main(int argc, char** argv) {
   std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  int realUpTo = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--real-up-to" && i + 1 < argc)
+      realUpTo = std::atoi(argv[++i]);
+    else
+      sizes.push_back(std::atoi(argv[i]));
+  }
   if (sizes.empty()) sizes = {1000, 10000, 50000};
   const fs::path base = fs::temp_directory_path() / ("adding-bench-" + std::to_string(getpid()));
   const fs::path net = base / "net";
@@ -268,15 +275,18 @@ int main(int argc, char** argv) {
       makeNetwork(net, work);
       writeList(work / "PEOPLE.TXT", size, static_cast<unsigned>(size));
       writeList(work / "LATER.TXT", kLater, 7u);
+      const bool real = realUpTo == 0 || size <= realUpTo;
       Figures mock = measure(viaDaemon, net, work, "PEOPLE.TXT", 1);
-      Figures real = measure(viaDaemon, net, work, "PEOPLE.TXT", 0);
-      Figures later = measure(viaDaemon, net, work, "LATER.TXT", 1);
-      if (mock.created != real.created) fail("the mock and the real run disagree");
       report(transport, size, "mock", mock, size);
-      report(transport, size, "real", real, size);
-      const std::string after = "mock of 1,000 more on the server with " +
-                                std::to_string(real.created) + " new accounts";
-      report(transport, size, after.c_str(), later, kLater);
+      if (real) {
+        Figures made = measure(viaDaemon, net, work, "PEOPLE.TXT", 0);
+        if (mock.created != made.created) fail("the mock and the real run disagree");
+        report(transport, size, "real", made, size);
+        Figures later = measure(viaDaemon, net, work, "LATER.TXT", 1);
+        const std::string after = "mock of 1,000 more on the server with " +
+                                  std::to_string(made.created) + " new accounts";
+        report(transport, size, after.c_str(), later, kLater);
+      }
     }
   }
   fs::remove_all(base);
