@@ -37,10 +37,7 @@ ListLayout createdReportListLayout() {
            {6, ListColumn::Extra, kExtraKept}}};
 }
 
-ListLayout verifierListLayout() {
-  ListLayout layout = addingListLayout(1);
-  return layout;
-}
+ListLayout verifierListLayout() { return addingListLayout(1); }
 
 namespace {
 
