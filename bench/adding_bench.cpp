@@ -32,6 +32,8 @@
 #include "daemon.h"
 #include "network.h"
 #include "templcmd.h"
+#include "texts.h"
+#include "ui.h"
 #include "workstation.h"
 
 namespace {
@@ -138,6 +140,7 @@ void makeNetwork(const fs::path& net, const fs::path& work) {
 
 struct Figures {
   double seconds = 0;
+  double startup = 0;     // building the name files from the server, before the first line
   long created = 0;
   long peakKb = 0;        // the run's process
   long serverPeakKb = 0;  // the daemon's process, when there is one
@@ -148,6 +151,22 @@ double cpuOf(const struct rusage& u) {
   return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
+
+// Notes when the run begins its first line: what comes before is its start-up (the name
+// files made from every user of the server), whose cost is the server's size, once.
+class FirstLineClock : public ProgressWindow {
+ public:
+  Clock::time_point firstLine{};
+  void setItemText(int control, const std::string& text) override {
+    if (control == 204 && firstLine == Clock::time_point{} && text == reading_)
+      firstLine = Clock::now();
+  }
+  std::string itemText(int) const override { return std::string(); }
+  void pump() override {}
+
+ private:
+  std::string reading_ = loadText(2800);  // "Reading user information..."
+};
 
 // Runs the adding command in a child process; its people per second and peak memory.
 Figures runChild(const brivane::NetConfig& config, const fs::path& work, const std::string& list,
@@ -160,19 +179,24 @@ Figures runChild(const brivane::NetConfig& config, const fs::path& work, const s
     fs::current_path(work);
     VelmoranState state;
     connect(config, state);
+    FirstLineClock clock;
+    state.ghWnd = &clock;
     const auto t0 = Clock::now();
     const int32_t result =
         runAddUsers(state, list, 0, 0, mock, "BENCH.TMP", "1203712", -1, 0);
-    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const auto t1 = Clock::now();
+    const double seconds = std::chrono::duration<double>(t1 - t0).count();
+    const double startup = std::chrono::duration<double>(clock.firstLine - t0).count();
     if (result != 0) fail("the run failed with " + std::to_string(result));
-    char buf[64];
-    const int n = std::snprintf(buf, sizeof buf, "%.6f %u\n", seconds, state.addingCounts.created);
+    char buf[96];
+    const int n = std::snprintf(buf, sizeof buf, "%.6f %u %.6f\n", seconds,
+                                state.addingCounts.created, startup);
     if (write(pipefd[1], buf, static_cast<std::size_t>(n)) != n) std::_Exit(1);
     brivane::setCurrentWorkstation(nullptr);
     std::_Exit(0);
   }
   close(pipefd[1]);
-  char buf[64] = {};
+  char buf[96] = {};
   const ssize_t n = read(pipefd[0], buf, sizeof buf - 1);
   close(pipefd[0]);
   int status = 0;
@@ -180,7 +204,7 @@ Figures runChild(const brivane::NetConfig& config, const fs::path& work, const s
   wait4(pid, &status, 0, &usage);
   if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("a run failed");
   Figures f;
-  std::sscanf(buf, "%lf %ld", &f.seconds, &f.created);
+  std::sscanf(buf, "%lf %ld %lf", &f.seconds, &f.created, &f.startup);
   f.peakKb = usage.ru_maxrss;
   f.cpuSeconds = cpuOf(usage);
   return f;
@@ -240,8 +264,9 @@ Figures measure(bool viaDaemon, const fs::path& net, const fs::path& work,
 }
 
 void report(const char* transport, int size, const char* what, const Figures& f, int people) {
-  std::printf("| %s | %d | %s | %d | %.1f | %.0f | %.2f | %.1f |", transport, size, what,
-              people, f.seconds, people / f.seconds, f.cpuSeconds * 1000.0 / people,
+  std::printf("| %s | %d | %s | %d | %.1f | %.2f | %.0f | %.0f | %.2f | %.1f |", transport,
+              size, what, people, f.seconds, f.startup, people / f.seconds,
+              people / (f.seconds - f.startup), f.cpuSeconds * 1000.0 / people,
               static_cast<double>(f.peakKb) / 1024.0);
   if (f.serverPeakKb != 0)
     std::printf(" %.1f |\n", static_cast<double>(f.serverPeakKb) / 1024.0);
@@ -267,8 +292,8 @@ int main(int argc, char** argv) {
   const fs::path work = base / "work";
   constexpr int kLater = 1000;
 
-  std::printf("| transport | list | run | people | seconds | people/s | CPU ms/person | peak RSS MB | server peak RSS MB |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("| transport | list | run | people | seconds | start-up s | people/s | people/s after start-up | CPU ms/person | peak RSS MB | server peak RSS MB |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const char* transport : {"in-process", "daemon"}) {
     const bool viaDaemon = std::string(transport) == "daemon";
     for (int size : sizes) {
