@@ -76,16 +76,19 @@ void connect(const brivane::NetConfig& config, VelmoranState& state) {
   state.serverInUse = "FS1";
 }
 
-// A list of `count` people, TAB-separated; names drawn so that some full names and many
-// usernames collide, as in a real school or company.
+// A list of `count` people, TAB-separated; names drawn from a pool large enough that
+// collisions stay about as frequent at 50,000 people as at 1,000 (some usernames and a
+// few full names still collide, as in a real school or company).
 void writeList(const fs::path& file, int count, unsigned seed) {
   static const char* kFirst[] = {"Anna", "Ben", "Clara", "David", "Emma", "Felix", "Grace",
                                  "Hugo", "Iris", "Jonas", "Karin", "Leo", "Maria", "Nils",
                                  "Olga", "Paul", "Rosa", "Sven", "Tara", "Umar", "Vera",
                                  "Walt", "Xena", "Yann", "Zoe"};
-  static const char* kSyllables[] = {"ber", "can", "dol", "fen", "gar", "hal", "ken", "lor",
-                                     "mar", "nor", "pel", "quin", "ros", "sal", "tor", "vin",
-                                     "wes", "yar", "zel", "ash"};
+  static const char* kSyllables[] = {
+      "ber", "can", "dol", "fen", "gar", "hal", "ken", "lor", "mar", "nor", "pel", "qui",
+      "ros", "sal", "tor", "vin", "wes", "yar", "zel", "ash", "bri", "cor", "dun", "eld",
+      "fal", "gil", "hen", "ivo", "jan", "kal", "lin", "mos", "nil", "oster", "pra", "rud",
+      "sta", "tul", "ulf", "vor"};
   std::mt19937 rng(seed);
   std::ofstream out(file, std::ios::binary);
   for (int i = 0; i < count; ++i) {
