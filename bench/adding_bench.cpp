@@ -3,8 +3,8 @@
 // network in-process and through the daemon. Every run verifies by full name (usernames
 // generated), uses algorithm passwords and one template with an account expiration,
 // password rules, two groups, a volume limit and a home directory. A last mock run of
-// 1,000 new people on the server that now holds the list's accounts shows whether the
-// cost per person grows with the size of the server.
+// 1,000 new people (whose names meet none of the list's) on the server that now holds the
+// list's accounts shows whether the cost per person grows with the size of the server.
 //
 // Each run is a process of its own (so its peak memory is its own); through the daemon,
 // the server is another process and its peak memory is given too.
@@ -79,7 +79,9 @@ void connect(const brivane::NetConfig& config, VelmoranState& state) {
 // A list of `count` people, TAB-separated; names drawn from a pool large enough that
 // collisions stay about as frequent at 50,000 people as at 1,000 (some usernames and a
 // few full names still collide, as in a real school or company).
-void writeList(const fs::path& file, int count, unsigned seed) {
+// `prefix` begins every last name: a list with a prefix of its own meets none of the
+// names of another.
+void writeList(const fs::path& file, int count, unsigned seed, const std::string& prefix = "") {
   static const char* kFirst[] = {"Anna", "Ben", "Clara", "David", "Emma", "Felix", "Grace",
                                  "Hugo", "Iris", "Jonas", "Karin", "Leo", "Maria", "Nils",
                                  "Olga", "Paul", "Rosa", "Sven", "Tara", "Umar", "Vera",
@@ -92,9 +94,9 @@ void writeList(const fs::path& file, int count, unsigned seed) {
   std::mt19937 rng(seed);
   std::ofstream out(file, std::ios::binary);
   for (int i = 0; i < count; ++i) {
-    std::string last;
+    std::string last = prefix;
     for (int s = 0; s < 3; ++s) last += kSyllables[rng() % std::size(kSyllables)];
-    last[0] = static_cast<char>(last[0] - 32);
+    if (prefix.empty()) last[0] = static_cast<char>(last[0] - 32);
     const char* first = kFirst[rng() % std::size(kFirst)];
     const char middle = static_cast<char>('A' + rng() % 26);
     out << last << '\t' << first << '\t' << middle << "\tBENCH\tperson " << i << '\n';
@@ -302,7 +304,9 @@ int main(int argc, char** argv) {
     for (int size : sizes) {
       makeNetwork(net, work);
       writeList(work / "PEOPLE.TXT", size, static_cast<unsigned>(size));
-      writeList(work / "LATER.TXT", kLater, 7u);
+      // The later people have names of their own: their cost is the run's, not that of
+      // walking through more taken names.
+      writeList(work / "LATER.TXT", kLater, 7u, "Xy");
       const bool real = realUpTo == 0 || size <= realUpTo;
       Figures mock = measure(viaDaemon, net, work, "PEOPLE.TXT", 1);
       report(transport, size, "mock", mock, size);
