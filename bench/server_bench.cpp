@@ -101,6 +101,7 @@ void measureMix(Client& c, uint64_t& next, uint64_t batch, uint64_t existing) {
   std::printf("| account creation mix | %llu existing users | %.0f | %.0f | %.0f |\n",
               static_cast<unsigned long long>(existing), static_cast<double>(requests) / s,
               static_cast<double>(requests) / cpu, static_cast<double>(batch) / s);
+  std::fflush(stdout);
 }
 
 void measureScan(Client& c, uint64_t existing) {
@@ -119,6 +120,7 @@ void measureScan(Client& c, uint64_t existing) {
   std::printf("| scan of all users | %llu users | %.0f | %.0f | (%.2f s in all) |\n",
               static_cast<unsigned long long>(found), static_cast<double>(requests) / s,
               static_cast<double>(requests) / cpu, s);
+  std::fflush(stdout);
   (void)existing;
 }
 

@@ -17,12 +17,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What tells a directory changed. The times alone may not move for two changes within
+// one clock tick; the link count (one per subdirectory) and the size usually do.
 struct Stamp {
   dev_t dev = 0;
   ino_t ino = 0;
+  nlink_t links = 0;
+  off_t size = 0;
   timespec mtime{}, ctime{};
   bool operator==(const Stamp& o) const {
-    return dev == o.dev && ino == o.ino && mtime.tv_sec == o.mtime.tv_sec &&
+    return dev == o.dev && ino == o.ino && links == o.links && size == o.size &&
+           mtime.tv_sec == o.mtime.tv_sec &&
            mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
            ctime.tv_nsec == o.ctime.tv_nsec;
   }
@@ -33,6 +38,8 @@ bool stampOf(const fs::path& dir, Stamp& s) {
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   s.dev = st.st_dev;
   s.ino = st.st_ino;
+  s.links = st.st_nlink;
+  s.size = st.st_size;
   s.mtime = st.st_mtim;
   s.ctime = st.st_ctim;
   return true;
