@@ -10,6 +10,8 @@
 #include <string>
 
 #include "acctrec.h"
+#include "adding_counts.h"
+#include "addon.h"
 #include "iniparse.h"
 #include "runfunctions.h"
 #include "templrec.h"
@@ -17,6 +19,12 @@
 #include "userlist.h"
 
 namespace velm {
+
+inline INISTRUCTURE defaultINIStructure() {
+  INISTRUCTURE s;
+  initINIStructure(&s);
+  return s;
+}
 
 // A change record cleared by initCHANGES: applied to an account it changes nothing.
 inline CHANGES clearedChanges() {
@@ -56,8 +64,9 @@ struct VelmoranState {
   std::string FileDir1;                // the user list of an adding run
   std::string FileDir2;                // the list file kept while the output file is asked
 
-  // The settings file (VELMORAN.INI) as read at the start, and its full path.
-  INISTRUCTURE iniStruct{};
+  // The settings file (VELMORAN.INI) as read at the start, and its full path; a new
+  // state holds the defaults.
+  INISTRUCTURE iniStruct = defaultINIStructure();
   std::string iniFileName;
 
   // The template and change record shared by template editing, adding, modify runs and
@@ -78,6 +87,15 @@ struct VelmoranState {
   LOGIN_CONTROL_RECORD linfo{};
   // The line of the list report being built; the restriction columns append to it.
   std::string gbuffer;
+
+  // The adding run: its options, the person of the line in work (`current_data` above
+  // is the other half), the loaded username algorithm, the state of the duplicate
+  // checks, and what the run has done so far.
+  RUNINFO runinfo{};
+  USERINFO current_user{};
+  USERNAME_CREATION_NAMES uname{};
+  AddonState addon;
+  AddingCounts addingCounts;
 
   // The entry points of the runs the dispatcher calls.
   RunFunctions runs;
