@@ -1,0 +1,95 @@
+// brivane serve DIR [--listen HOST:PORT] [--idle-timeout SECONDS]: the daemon. It serves
+// the servers of the network data folder DIR to clients over TCP, on the loopback address
+// unless another is given, until SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <pthread.h>
+
+#include "commands.h"
+#include "daemon.h"
+#include "network.h"
+#include "tool_common.h"
+#include "workstation.h"
+
+namespace brivane {
+namespace tool {
+namespace {
+
+bool parseListen(const std::string& text, std::string& host, uint16_t& port) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  host = text.substr(0, colon);
+  const std::string p = text.substr(colon + 1);
+  if (p.empty() || p.size() > 5 || p.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  const unsigned long n = std::stoul(p);
+  if (n > 65535) return false;
+  port = static_cast<uint16_t>(n);
+  return true;
+}
+
+}  // namespace
+
+int runServe(const Args& args) {
+  Options o = parseOptions(args, {"listen", "idle-timeout"});
+  if (!o.error.empty() || o.positional.size() != 1) {
+    std::fprintf(stderr, "usage: brivane serve DIR [--listen HOST:PORT] [--idle-timeout SECONDS]\n");
+    return 2;
+  }
+  std::error_code ec;
+  const std::string dir = std::filesystem::absolute(o.positional[0], ec).string();
+  std::string error;
+  if (!server::Network::open(dir, &error)) {
+    std::fprintf(stderr, "brivane: %s\n", error.c_str());
+    return 1;
+  }
+  DaemonOptions d;
+  if (auto listen = o.get("listen")) {
+    if (!parseListen(*listen, d.host, d.port)) {
+      std::fprintf(stderr, "brivane: --listen wants HOST:PORT, not %s\n", listen->c_str());
+      return 2;
+    }
+    if (d.host != "127.0.0.1" && d.host != "localhost") {
+      std::fprintf(stderr, "brivane: warning: serving on %s, reachable beyond this machine\n",
+                   d.host.c_str());
+    }
+  }
+  if (auto idle = o.get("idle-timeout")) {
+    if (idle->empty() || idle->find_first_not_of("0123456789") != std::string::npos ||
+        idle->size() > 6) {
+      std::fprintf(stderr, "brivane: --idle-timeout wants seconds\n");
+      return 2;
+    }
+    d.idleTimeoutMs = std::stoi(*idle) * 1000;
+  }
+  auto servers = makeLocalConnector(dir, error);
+  if (!servers) {
+    std::fprintf(stderr, "brivane: %s\n", error.c_str());
+    return 1;
+  }
+  // The signals are taken by this thread alone (sigwait below), so the daemon's threads
+  // are never interrupted in the middle of a request.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+  Daemon daemon(*servers, d);
+  if (!daemon.start()) {
+    std::fprintf(stderr, "brivane: cannot listen on %s:%u\n", d.host.c_str(), d.port);
+    return 1;
+  }
+  std::printf("listening on %s:%u\n", d.host.c_str(), daemon.port());
+  std::fflush(stdout);
+  int sig = 0;
+  sigwait(&stop, &sig);
+  daemon.stop();
+  std::printf("stopped\n");
+  return 0;
+}
+
+}  // namespace tool
+}  // namespace brivane

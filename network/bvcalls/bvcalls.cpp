@@ -1,0 +1,629 @@
+// The client library's operations: each builds its request block, sends it through the
+// workstation shell to the connection's server and unpacks the reply.
+#include "bvcalls.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "net_config.h"
+#include "protocol.h"
+#include "resolver.h"
+#include "shell_codes.h"
+#include "workstation.h"
+
+namespace brivane {
+namespace {
+
+namespace pr = protocol;
+
+constexpr std::size_t kMaxPath = 255;
+
+// One program thread at a time talks to the shell.
+std::mutex& libraryMutex() {
+  static std::mutex m;
+  return m;
+}
+
+// The wire form of a type passed with its bytes swapped (user 0x0100 -> 0001h).
+uint16_t wireType(uint16_t passed) {
+  return static_cast<uint16_t>(((passed & 0xFF) << 8) | (passed >> 8));
+}
+uint16_t passedType(uint16_t wire) { return wireType(wire); }
+
+// Object ids travel as the 4 bytes lie in memory.
+uint32_t wireId(uint32_t id) {
+  uint8_t b[4];
+  std::memcpy(b, &id, 4);
+  return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+}
+uint32_t memoryId(const uint8_t* wire) {
+  uint32_t id;
+  std::memcpy(&id, wire, 4);
+  return id;
+}
+uint32_t readU32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+
+void copyName(char* out, const uint8_t* p, std::size_t n, std::size_t room) {
+  std::size_t len = 0;
+  while (len < n && p[len] != 0) ++len;
+  len = std::min(len, room - 1);
+  std::memcpy(out, p, len);
+  std::memset(out + len, 0, room - len);
+}
+
+class Call {
+ public:
+  explicit Call(uint16_t conn) : conn_(conn) {}
+  // Checks the connection and the texts before anything is sent.
+  uint16_t check() const {
+    Workstation* w = currentWorkstation();
+    if (!w || !w->shell || conn_ == 0 || conn_ > 8 ||
+        !w->shell->inUse(static_cast<uint8_t>(conn_))) {
+      return kInvalidConnection;
+    }
+    return bad_;
+  }
+  Call& name(const char* s, std::size_t max = pr::kMaxObjectName) {
+    if (!s) {
+      bad_ = kInvalidParameter;
+      w_.u8(0);
+      return *this;
+    }
+    const std::size_t n = std::strlen(s);
+    if (n > max && bad_ == kOk) bad_ = max == kMaxPath ? pr::code::kInvalidPath : pr::code::kInvalidName;
+    w_.name(std::string(s, std::min<std::size_t>(n, 255)));
+    return *this;
+  }
+  Call& path(const char* s) { return name(s, kMaxPath); }
+  Call& u8(uint8_t v) {
+    w_.u8(v);
+    return *this;
+  }
+  Call& u16(uint16_t v) {
+    w_.u16(v);
+    return *this;
+  }
+  Call& u32(uint32_t v) {
+    w_.u32(v);
+    return *this;
+  }
+  Call& bytes(const uint8_t* p, std::size_t n) {
+    w_.bytes(p, n);
+    return *this;
+  }
+  uint16_t send(uint8_t function, Block& reply) {
+    reply.clear();
+    const uint16_t c = check();
+    if (c != kOk) return c;
+    return currentWorkstation()->shell->request(static_cast<uint8_t>(conn_), function,
+                                                w_.finish(), reply);
+  }
+  // Sends and checks that the reply holds at least `need` bytes.
+  uint16_t send(uint8_t function, Block& reply, std::size_t need) {
+    const uint16_t c = send(function, reply);
+    if (c == kOk && reply.size() < need) return pr::code::kServerFailure;
+    return c;
+  }
+
+ private:
+  uint16_t conn_;
+  uint16_t bad_ = kOk;
+  pr::BlockWriter w_;
+};
+
+Call bindery(uint16_t conn, uint8_t sub) { return Call(conn).u8(sub); }
+Call directory(uint16_t conn, uint8_t sub) { return Call(conn).u8(sub); }
+
+#define BV_LOCK std::lock_guard<std::mutex> bvLock(libraryMutex())
+#define BV_REQUIRE(p) \
+  do {                \
+    if (!(p)) return kInvalidParameter; \
+  } while (0)
+
+}  // namespace
+}  // namespace brivane
+
+using namespace brivane;
+
+extern "C" {
+
+uint16_t BVCALLSINIT(void*, void*) {
+  BV_LOCK;
+  if (currentWorkstation()) return kOk;
+  std::string error;
+  WorkstationSettings settings;
+  if (!loadWorkstationSettings(hostPathForProgram(workstationSettingsPath()), settings, error)) {
+    return kInvalidParameter;
+  }
+  auto w = startWorkstation(netConfigFromEnvironment(), settings, error);
+  if (!w) return kConnectionLost;
+  setCurrentWorkstation(std::move(w));
+  return kOk;
+}
+
+uint16_t BVGETPRIMARYCONNECTIONID(uint16_t* conn) {
+  BV_LOCK;
+  BV_REQUIRE(conn);
+  *conn = 0;
+  Workstation* w = currentWorkstation();
+  if (!w) return kInvalidConnection;
+  const uint8_t p = w->shell->inUse(w->shell->primary()) ? w->shell->primary()
+                                                          : w->shell->defaultConnection();
+  if (p == 0) return kInvalidConnection;
+  *conn = p;
+  return kOk;
+}
+
+uint16_t BVGETCONNECTIONHANDLE(const char* serverName, uint16_t, uint16_t* conn, void*) {
+  BV_LOCK;
+  BV_REQUIRE(serverName && conn);
+  *conn = 0;
+  Workstation* w = currentWorkstation();
+  if (!w) return kInvalidConnection;
+  const uint8_t id = w->shell->findServer(serverName);
+  if (id == 0) return kInvalidConnection;
+  *conn = id;
+  return kOk;
+}
+
+uint16_t BVGETCONNECTIONLIST(uint16_t, uint16_t* list, uint16_t listSize, uint16_t* count) {
+  BV_LOCK;
+  BV_REQUIRE(list && count);
+  *count = 0;
+  Workstation* w = currentWorkstation();
+  if (!w) return kOk;
+  for (uint8_t id : w->shell->connectionIds()) {
+    if (*count >= listSize) break;
+    list[(*count)++] = id;
+  }
+  return kOk;
+}
+
+uint16_t BVGETFILESERVERINFORMATION(uint16_t conn, char* serverName, uint8_t* osMajor,
+                                    uint8_t* osMinor, uint8_t* revision,
+                                    uint16_t* maxConnections, uint16_t* connectionsInUse,
+                                    uint16_t* maxVolumes) {
+  BV_LOCK;
+  Block r;
+  const uint16_t c = bindery(conn, pr::bindery::kGetServerInfo).send(pr::kFunctionBindery, r, 57);
+  if (c != kOk) return c;
+  if (serverName) copyName(serverName, r.data(), 48, 48);
+  if (osMajor) *osMajor = r[48];
+  if (osMinor) *osMinor = r[49];
+  if (maxConnections) *maxConnections = readU16(&r[50]);
+  if (connectionsInUse) *connectionsInUse = readU16(&r[52]);
+  if (maxVolumes) *maxVolumes = readU16(&r[54]);
+  if (revision) *revision = r[56];
+  return kOk;
+}
+
+uint16_t BVGETFILESERVERNAME(uint16_t conn, char* serverName) {
+  BV_REQUIRE(serverName);
+  std::memset(serverName, 0, 48);
+  {
+    BV_LOCK;
+    Workstation* w = currentWorkstation();
+    if (w && conn >= 1 && conn <= 8 && w->shell->inUse(static_cast<uint8_t>(conn))) {
+      // The shell's server name table holds it; no need to ask the server.
+      const std::string name = w->shell->serverName(static_cast<uint8_t>(conn));
+      std::memcpy(serverName, name.data(), std::min<std::size_t>(name.size(), 47));
+      return kOk;
+    }
+  }
+  return kInvalidConnection;
+}
+
+uint16_t BVSCANOBJECT(uint16_t conn, const char* searchName, uint16_t searchType,
+                      uint32_t* objectId, char* objectName, uint16_t* objectType,
+                      uint8_t* hasProperties, uint8_t* dynamic, uint8_t* security) {
+  BV_LOCK;
+  BV_REQUIRE(searchName && objectId);
+  Block r;
+  const uint16_t c = bindery(conn, pr::bindery::kScanObject)
+                         .u32(wireId(*objectId))
+                         .u16(wireType(searchType))
+                         .name(searchName)
+                         .send(pr::kFunctionBindery, r, 57);
+  if (c != kOk) return c;
+  *objectId = memoryId(&r[0]);
+  if (objectName) copyName(objectName, &r[6], 48, 48);
+  if (objectType) *objectType = passedType(readU16(&r[4]));
+  if (dynamic) *dynamic = r[54];
+  if (security) *security = r[55];
+  if (hasProperties) *hasProperties = r[56];
+  return kOk;
+}
+
+uint16_t BVGETOBJECTID(uint16_t conn, const char* objectName, uint16_t objectType,
+                       uint32_t* objectId) {
+  BV_LOCK;
+  BV_REQUIRE(objectName && objectId);
+  Block r;
+  const uint16_t c = bindery(conn, pr::bindery::kGetObjectId)
+                         .u16(wireType(objectType))
+                         .name(objectName)
+                         .send(pr::kFunctionBindery, r, 4);
+  if (c != kOk) return c;
+  *objectId = memoryId(&r[0]);
+  return kOk;
+}
+
+uint16_t BVGETOBJECTNAME(uint16_t conn, uint32_t objectId, char* objectName,
+                         uint16_t* objectType) {
+  BV_LOCK;
+  BV_REQUIRE(objectName);
+  Block r;
+  const uint16_t c =
+      bindery(conn, pr::bindery::kGetObjectName).u32(wireId(objectId)).send(pr::kFunctionBindery, r, 54);
+  if (c != kOk) return c;
+  copyName(objectName, &r[6], 48, 48);
+  if (objectType) *objectType = passedType(readU16(&r[4]));
+  return kOk;
+}
+
+uint16_t BVCREATEOBJECT(uint16_t conn, const char* objectName, uint16_t objectType,
+                        uint8_t flags, uint8_t security) {
+  BV_LOCK;
+  Block r;
+  return Call(conn)
+      .u8(pr::service::kCreateObject)
+      .u8(flags)
+      .u8(security)
+      .u16(wireType(objectType))
+      .name(objectName)
+      .send(pr::kFunctionService, r);
+}
+
+uint16_t BVDELETEOBJECT(uint16_t conn, const char* objectName, uint16_t objectType) {
+  BV_LOCK;
+  Block r;
+  return Call(conn)
+      .u8(pr::service::kDeleteObject)
+      .u16(wireType(objectType))
+      .name(objectName)
+      .send(pr::kFunctionService, r);
+}
+
+uint16_t BVCREATEPROPERTY(uint16_t conn, const char* objectName, uint16_t objectType,
+                          const char* propertyName, uint8_t flags, uint8_t security) {
+  BV_LOCK;
+  Block r;
+  return Call(conn)
+      .u8(pr::service::kCreateProperty)
+      .u16(wireType(objectType))
+      .name(objectName)
+      .u8(flags)
+      .u8(security)
+      .name(propertyName, pr::kMaxPropertyName)
+      .send(pr::kFunctionService, r);
+}
+
+uint16_t BVREADPROPERTYVALUE(uint16_t conn, const char* objectName, uint16_t objectType,
+                             const char* propertyName, uint8_t segment, uint8_t* value,
+                             uint8_t* moreSegments, uint8_t* propertyFlags) {
+  BV_LOCK;
+  BV_REQUIRE(value);
+  Block r;
+  const uint16_t c = bindery(conn, pr::bindery::kReadPropertyValue)
+                         .u16(wireType(objectType))
+                         .name(objectName)
+                         .u8(segment)
+                         .name(propertyName, pr::kMaxPropertyName)
+                         .send(pr::kFunctionBindery, r, 130);
+  if (c != kOk) return c;
+  std::memcpy(value, r.data(), pr::kSegmentSize);
+  if (moreSegments) *moreSegments = r[128];
+  if (propertyFlags) *propertyFlags = r[129];
+  return kOk;
+}
+
+uint16_t BVWRITEPROPERTYVALUE(uint16_t conn, const char* objectName, uint16_t objectType,
+                              const char* propertyName, uint8_t segment, const uint8_t* value,
+                              uint8_t moreSegments) {
+  BV_LOCK;
+  BV_REQUIRE(value);
+  Block r;
+  return Call(conn)
+      .u8(pr::service::kWritePropertyValue)
+      .u16(wireType(objectType))
+      .name(objectName)
+      .u8(segment)
+      .u8(moreSegments ? 0xFF : 0)
+      .name(propertyName, pr::kMaxPropertyName)
+      .bytes(value, pr::kSegmentSize)
+      .send(pr::kFunctionService, r);
+}
+
+namespace {
+uint16_t setRequest(uint8_t sub, uint16_t conn, const char* objectName, uint16_t objectType,
+                    const char* propertyName, const char* memberName, uint16_t memberType) {
+  BV_LOCK;
+  Block r;
+  return Call(conn)
+      .u8(sub)
+      .u16(wireType(objectType))
+      .name(objectName)
+      .name(propertyName, pr::kMaxPropertyName)
+      .u16(wireType(memberType))
+      .name(memberName)
+      .send(pr::kFunctionService, r);
+}
+}  // namespace
+
+uint16_t BVISOBJECTINSET(uint16_t conn, const char* objectName, uint16_t objectType,
+                         const char* propertyName, const char* memberName, uint16_t memberType) {
+  return setRequest(pr::service::kIsObjectInSet, conn, objectName, objectType, propertyName,
+                    memberName, memberType);
+}
+
+uint16_t BVADDOBJECTTOSET(uint16_t conn, const char* objectName, uint16_t objectType,
+                          const char* propertyName, const char* memberName, uint16_t memberType) {
+  return setRequest(pr::service::kAddObjectToSet, conn, objectName, objectType, propertyName,
+                    memberName, memberType);
+}
+
+uint16_t BVDELETEOBJECTFROMSET(uint16_t conn, const char* objectName, uint16_t objectType,
+                               const char* propertyName, const char* memberName,
+                               uint16_t memberType) {
+  return setRequest(pr::service::kDeleteObjectFromSet, conn, objectName, objectType,
+                    propertyName, memberName, memberType);
+}
+
+uint16_t BVCHANGEOBJECTPASSWORD(uint16_t conn, const char* objectName, uint16_t objectType,
+                                const char* oldPassword, const char* newPassword) {
+  BV_LOCK;
+  Block r;
+  return Call(conn)
+      .u8(pr::service::kChangePassword)
+      .u16(wireType(objectType))
+      .name(objectName)
+      .name(oldPassword ? oldPassword : "", pr::kMaxPassword)
+      .name(newPassword, pr::kMaxPassword)
+      .send(pr::kFunctionService, r);
+}
+
+uint16_t BVCREATEDIRECTORY(uint16_t conn, uint8_t dirHandle, const char* path, uint8_t rightsMask) {
+  BV_LOCK;
+  Block r;
+  return Call(conn)
+      .u8(pr::service::kCreateDirectory)
+      .u8(dirHandle)
+      .u8(rightsMask)
+      .path(path)
+      .send(pr::kFunctionService, r);
+}
+
+uint16_t BVADDTRUSTEE(uint16_t conn, uint8_t dirHandle, const char* path, uint32_t objectId,
+                      uint16_t rights) {
+  BV_LOCK;
+  Block r;
+  return Call(conn)
+      .u8(pr::service::kAddTrustee)
+      .u8(dirHandle)
+      .u32(wireId(objectId))
+      .u16(rights)
+      .path(path)
+      .send(pr::kFunctionService, r);
+}
+
+uint16_t BVSCANOBJECTTRUSTEEPATHS(uint16_t conn, uint32_t objectId, uint16_t volumeNumber,
+                                  uint16_t* iterator, uint16_t* rights, char* path) {
+  BV_LOCK;
+  BV_REQUIRE(iterator && path);
+  path[0] = 0;
+  if (volumeNumber > 255) return pr::code::kNoSuchVolume;
+  Block r;
+  const uint16_t c = Call(conn)
+                         .u8(pr::service::kScanObjectTrusteePaths)
+                         .u32(wireId(objectId))
+                         .u8(static_cast<uint8_t>(volumeNumber))
+                         .u16(*iterator)
+                         .send(pr::kFunctionService, r, 4);
+  if (c != kOk) return c;
+  *iterator = readU16(&r[0]);
+  if (rights) *rights = readU16(&r[2]);
+  // The path follows as a length byte and its characters.
+  if (r.size() >= 5 && r.size() >= 5u + r[4]) {
+    const std::size_t n = std::min<std::size_t>(r[4], kMaxPath);
+    std::memcpy(path, &r[5], n);
+    path[n] = 0;
+  }
+  return kOk;
+}
+
+uint16_t BVGETVOLUMENAME(uint16_t conn, uint16_t volumeNumber, char* volumeName) {
+  BV_LOCK;
+  BV_REQUIRE(volumeName);
+  volumeName[0] = 0;
+  if (volumeNumber > 255) return pr::code::kNoSuchVolume;
+  Block r;
+  const uint16_t c = directory(conn, pr::dir::kGetVolumeName)
+                         .u8(static_cast<uint8_t>(volumeNumber))
+                         .send(pr::kFunctionDirectory, r, 1);
+  if (c != kOk) return c;
+  const std::size_t n = std::min<std::size_t>({r[0], 16, r.size() - 1});
+  std::memcpy(volumeName, &r[1], n);
+  volumeName[n] = 0;
+  return kOk;
+}
+
+uint16_t BVGETVOLUMENUMBER(uint16_t conn, const char* volumeName, uint16_t* volumeNumber) {
+  BV_LOCK;
+  BV_REQUIRE(volumeNumber);
+  Block r;
+  const uint16_t c = Call(conn)
+                         .u8(pr::service::kGetVolumeNumber)
+                         .name(volumeName, 16)
+                         .send(pr::kFunctionService, r, 1);
+  if (c != kOk) return c;
+  *volumeNumber = r[0];
+  return kOk;
+}
+
+uint16_t BVGETOBJDISKRESTRICTIONS(uint16_t conn, uint8_t volumeNumber, uint32_t objectId,
+                                  uint32_t* restriction, uint32_t* inUse) {
+  BV_LOCK;
+  BV_REQUIRE(restriction && inUse);
+  Block r;
+  const uint16_t c = Call(conn)
+                         .u8(pr::service::kGetVolumeRestriction)
+                         .u8(volumeNumber)
+                         .u32(wireId(objectId))
+                         .send(pr::kFunctionService, r, 8);
+  if (c != kOk) return c;
+  *restriction = readU32(&r[0]);
+  *inUse = readU32(&r[4]);
+  return kOk;
+}
+
+uint16_t BVSETOBJECTVOLSPACELIMIT(uint16_t conn, uint16_t volumeNumber, uint32_t objectId,
+                                  uint32_t restriction) {
+  BV_LOCK;
+  if (volumeNumber > 255) return pr::code::kNoSuchVolume;
+  Block r;
+  return Call(conn)
+      .u8(pr::service::kSetVolumeLimit)
+      .u8(static_cast<uint8_t>(volumeNumber))
+      .u32(wireId(objectId))
+      .u32(restriction)
+      .send(pr::kFunctionService, r);
+}
+
+uint16_t BVREMOVEOBJECTDISKRESTRICTIONS(uint16_t conn, uint8_t volumeNumber, uint32_t objectId) {
+  BV_LOCK;
+  Block r;
+  return Call(conn)
+      .u8(pr::service::kRemoveVolumeRestriction)
+      .u8(volumeNumber)
+      .u32(wireId(objectId))
+      .send(pr::kFunctionService, r);
+}
+
+uint16_t BVINTSCANDIRECTORYINFORMATION2(uint16_t conn, uint8_t dirHandle, const char* searchPath,
+                                        uint32_t* sequence, char* directoryName,
+                                        uint8_t* maxRights, uint32_t* ownerId) {
+  BV_LOCK;
+  BV_REQUIRE(sequence && directoryName);
+  directoryName[0] = 0;
+  Block r;
+  const uint16_t c = Call(conn)
+                         .u8(pr::service::kScanDirectoryInfo)
+                         .u8(dirHandle)
+                         .u32(*sequence)
+                         .path(searchPath)
+                         .send(pr::kFunctionService, r, 30);
+  if (c != kOk) return c;
+  copyName(directoryName, &r[0], 16, 16);
+  if (ownerId) *ownerId = memoryId(&r[20]);
+  if (maxRights) *maxRights = r[24];
+  *sequence = readU32(&r[26]);
+  return kOk;
+}
+
+uint16_t BVALLOCTEMPORARYDIRECTORYHANDLE(uint16_t conn, uint8_t dirHandle, const char* path,
+                                         uint8_t* newDirHandle, uint8_t* effectiveRights) {
+  BV_LOCK;
+  BV_REQUIRE(path && newDirHandle);
+  *newDirHandle = 0;
+  Workstation* w = currentWorkstation();
+  if (!w || conn == 0 || conn > 8 || !w->shell->inUse(static_cast<uint8_t>(conn))) {
+    return kInvalidConnection;
+  }
+  if (std::strlen(path) > kMaxPath) return pr::code::kInvalidPath;
+  uint8_t rights = 0;
+  const uint16_t c =
+      w->shell->allocTempHandle(static_cast<uint8_t>(conn), dirHandle, path, *newDirHandle, rights);
+  if (effectiveRights) *effectiveRights = rights;
+  return c;
+}
+
+uint16_t BVDEALLOCATEDIRECTORYHANDLE(uint16_t conn, uint8_t dirHandle) {
+  BV_LOCK;
+  Workstation* w = currentWorkstation();
+  if (!w || conn == 0 || conn > 8) return kInvalidConnection;
+  return w->shell->freeHandle(static_cast<uint8_t>(conn), dirHandle);
+}
+
+uint16_t BVSETDRIVEBASE(uint16_t driveNumber, uint16_t conn, uint8_t dirHandle, const char* path,
+                        uint16_t) {
+  BV_LOCK;
+  BV_REQUIRE(path);
+  if (driveNumber < 1 || driveNumber > 26) return kDosInvalidDrive;
+  Workstation* w = currentWorkstation();
+  if (!w || conn == 0 || conn > 8 || !w->shell->inUse(static_cast<uint8_t>(conn))) {
+    return kInvalidConnection;
+  }
+  if (std::strlen(path) > kMaxPath) return pr::code::kInvalidPath;
+  return w->shell->mapDrive(static_cast<uint8_t>(driveNumber - 1), static_cast<uint8_t>(conn),
+                            dirHandle, path);
+}
+
+uint16_t BVGETDRIVEPATH(uint16_t driveNumber, uint16_t, uint16_t* conn, char* path, void*) {
+  BV_LOCK;
+  BV_REQUIRE(conn && path);
+  *conn = 0;
+  path[0] = 0;
+  if (driveNumber < 1 || driveNumber > 26) return kDosInvalidDrive;
+  Workstation* w = currentWorkstation();
+  if (!w) return kInvalidConnection;
+  uint8_t id = 0;
+  std::string p;
+  const uint16_t c = w->shell->drivePath(static_cast<uint8_t>(driveNumber - 1), id, p);
+  if (c != kOk) return c;
+  // The form BVSETDRIVEBASE takes back: volume, colon, directories with backslashes.
+  for (char& ch : p) {
+    if (ch == '/') ch = '\\';
+  }
+  if (p.size() > 99) return kBufferTooSmall;
+  std::memcpy(path, p.c_str(), p.size() + 1);
+  *conn = id;
+  return kOk;
+}
+
+uint16_t BVDELETEDRIVEBASE(uint16_t driveNumber, uint16_t) {
+  BV_LOCK;
+  if (driveNumber < 1 || driveNumber > 26) return kDosInvalidDrive;
+  Workstation* w = currentWorkstation();
+  if (!w) return kInvalidConnection;
+  return w->shell->unmapDrive(static_cast<uint8_t>(driveNumber - 1));
+}
+
+uint16_t BVRESOLVEPATH(const char* networkPath, char* hostPath, uint16_t size) {
+  BV_LOCK;
+  BV_REQUIRE(networkPath && hostPath && size > 0);
+  hostPath[0] = 0;
+  Workstation* w = currentWorkstation();
+  if (!w) return kInvalidConnection;
+  std::string host;
+  const uint16_t c = resolveNetworkPath(*w->shell, networkPath, host);
+  if (c != kOk) return c;
+  const std::string program = hostPathForProgram(host);
+  if (program.size() + 1 > size) return kBufferTooSmall;
+  std::memcpy(hostPath, program.c_str(), program.size() + 1);
+  return kOk;
+}
+
+uint16_t BVSETPREFERREDCONNECTIONID(uint16_t conn) {
+  BV_LOCK;
+  Workstation* w = currentWorkstation();
+  if (!w) return kInvalidConnection;
+  if (conn != 0 && (conn > 8 || !w->shell->inUse(static_cast<uint8_t>(conn)))) {
+    return kInvalidConnection;
+  }
+  w->shell->setPreferred(static_cast<uint8_t>(conn));
+  return kOk;
+}
+
+uint16_t BVGETPREFERREDCONNECTIONID(uint16_t* conn) {
+  BV_LOCK;
+  BV_REQUIRE(conn);
+  Workstation* w = currentWorkstation();
+  *conn = w && w->shell->inUse(w->shell->preferred()) ? w->shell->preferred() : 0;
+  return kOk;
+}
+
+}  // extern "C"

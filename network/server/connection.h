@@ -1,0 +1,89 @@
+// One connection to a server: its login state, login key and directory handles, and the
+// request dispatcher that runs each request block in one transaction.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "filesystem.h"
+#include "link.h"
+#include "protocol.h"
+#include "store.h"
+
+namespace brivane {
+namespace server {
+
+struct SessionState {
+  uint8_t number = 0;     // the connection number
+  uint32_t objectId = 0;  // logged-in object, 0 when none
+  std::optional<std::array<uint8_t, 8>> loginKey;
+  std::map<uint8_t, DirHandle> handles;
+};
+
+// What a request handler works with. Changes of the login state go to `loginAs` and take
+// effect only when the request's transaction commits.
+struct Request {
+  Database& db;
+  const ServerFiles& files;
+  SessionState& session;
+  Caller caller;
+  protocol::BlockReader& in;
+  protocol::BlockWriter& out;
+  std::optional<uint32_t> loginAs;  // 0 = log out
+  bool commitOnFailure = false;
+};
+
+using Handler = uint16_t (*)(Request&);
+
+struct HandlerEntry {
+  uint8_t function;
+  uint8_t subfunction;
+  Handler handler;
+  bool writes;  // runs in a write transaction
+};
+
+// The request table, one list per group of handlers.
+const std::vector<HandlerEntry>& binderyHandlers();
+const std::vector<HandlerEntry>& directoryHandlers();
+const std::vector<HandlerEntry>& queueHandlers();
+const std::vector<HandlerEntry>& connectionHandlers();
+
+class Connection : public ServerLink {
+ public:
+  // Opens the server's database and takes a connection number; null on failure.
+  static std::unique_ptr<Connection> open(const ServerFiles& files, std::string* error);
+  ~Connection() override;
+  uint8_t request(uint8_t function, const std::vector<uint8_t>& requestBlock,
+                  std::vector<uint8_t>& reply) override;
+  // The full 89xxh code of the last request (tests and tools).
+  uint16_t lastCode() const { return lastCode_; }
+  uint8_t number() const { return session_.number; }
+
+ private:
+  Connection(ServerFiles files, std::unique_ptr<Database> db)
+      : files_(std::move(files)), db_(std::move(db)) {}
+  uint16_t dispatch(uint8_t function, const std::vector<uint8_t>& block,
+                    std::vector<uint8_t>& reply);
+
+  ServerFiles files_;
+  std::unique_ptr<Database> db_;
+  SessionState session_;
+  uint16_t lastCode_ = 0;
+};
+
+// Helpers shared by the handlers.
+uint16_t placeOf(Request& r, uint8_t handle, const std::string& path, Place& out);
+uint16_t patternPlaceOf(Request& r, uint8_t handle, const std::string& path, Place& dir,
+                        std::string& pattern);
+uint16_t dosDate(std::time_t t);
+uint16_t dosTime(std::time_t t);
+// Frees the connection's temporary handles (at logout and login as another object).
+void freeTemporaryHandles(SessionState& s);
+uint16_t allocHandle(Request& r, uint8_t source, const std::string& path, bool temporary);
+
+}  // namespace server
+}  // namespace brivane

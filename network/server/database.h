@@ -1,0 +1,93 @@
+// A thin RAII layer over SQLite: one Database per connection to a server's database file,
+// prepared statements cached by their text, and transactions that roll back unless
+// committed. Nothing here throws: failures come back as false / SQLite result codes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace brivane {
+namespace server {
+
+class Statement {
+ public:
+  explicit Statement(sqlite3_stmt* s) : s_(s) {}
+  Statement(Statement&& o) noexcept : s_(o.s_) { o.s_ = nullptr; }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();  // resets the cached statement for its next use
+
+  bool valid() const { return s_ != nullptr; }
+  // Makes the statement ready to bind and run again.
+  void reset();
+  Statement& bind(int index, int64_t v);
+  Statement& bind(int index, const std::string& v);
+  Statement& bind(int index, const std::vector<uint8_t>& v);
+  Statement& bindNull(int index);
+  // Advances to the next row: true while there is one. A failure ends the rows and is
+  // reported by failed().
+  bool step();
+  // Runs a statement that returns no rows; true on success.
+  bool run();
+  bool failed() const { return failed_; }
+
+  int64_t integer(int col) const;
+  std::string text(int col) const;
+  std::vector<uint8_t> blob(int col) const;
+  bool isNull(int col) const;
+
+ private:
+  sqlite3_stmt* s_;
+  bool failed_ = false;
+};
+
+class Database {
+ public:
+  // Opens (creating when asked) the database file: WAL, synchronous NORMAL, foreign keys
+  // on, a busy timeout so that several connections and processes wait for each other.
+  static std::unique_ptr<Database> open(const std::filesystem::path& file, bool create,
+                                        std::string* error);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // A cached prepared statement; an invalid Statement when the text does not compile.
+  Statement prepare(const std::string& sql);
+  bool exec(const std::string& sql);
+  int64_t lastInsertId() const;
+  int changes() const;
+  std::string lastError() const;
+  sqlite3* handle() { return db_; }
+
+ private:
+  explicit Database(sqlite3* db) : db_(db) {}
+  sqlite3* db_;
+  std::unordered_map<std::string, sqlite3_stmt*> cache_;
+};
+
+// BEGIN IMMEDIATE (writers) or BEGIN (readers); rolls back in the destructor unless
+// commit() succeeded.
+class Transaction {
+ public:
+  Transaction(Database& db, bool write);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  bool begun() const { return begun_; }
+  bool commit();
+
+ private:
+  Database& db_;
+  bool begun_ = false;
+  bool done_ = false;
+};
+
+}  // namespace server
+}  // namespace brivane

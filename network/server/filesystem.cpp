@@ -1,0 +1,638 @@
+#include "filesystem.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "names.h"
+#include "protocol.h"
+
+namespace brivane {
+namespace server {
+
+namespace fs = std::filesystem;
+namespace code = protocol::code;
+
+namespace {
+
+constexpr size_t kMaxRelPath = 255;
+constexpr uint32_t kSettableAttributes =
+    protocol::kAttrReadOnly | protocol::kAttrHidden | protocol::kAttrSystem |
+    protocol::kAttrArchive | protocol::kAttrSharable | protocol::kAttrTransactional |
+    protocol::kAttrPurgeImmediate | protocol::kAttrRenameInhibit | protocol::kAttrDeleteInhibit;
+
+std::vector<std::string> splitRel(const std::string& rel) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start < rel.size()) {
+    size_t end = rel.find('\\', start);
+    if (end == std::string::npos) end = rel.size();
+    parts.push_back(rel.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// Whether `p` (canonical) lies in `root` (canonical).
+bool inside(const fs::path& p, const fs::path& root) {
+  auto r = root.native();
+  auto s = p.native();
+  return s == r || (s.size() > r.size() && s.compare(0, r.size(), r) == 0 && s[r.size()] == '/');
+}
+
+struct Listed {
+  std::string name;  // upper case
+  fs::path host;
+  bool isDir;
+};
+
+// The entries of a host directory that have DOS names, in name order, without links.
+std::vector<Listed> listDirectory(const fs::path& dir) {
+  std::vector<Listed> list;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e2;
+    if (it->is_symlink(e2)) continue;
+    std::string name = upperCase(it->path().filename().string());
+    if (!validDosName(name)) continue;
+    list.push_back({name, it->path(), it->is_directory(e2)});
+  }
+  std::sort(list.begin(), list.end(), [](const Listed& a, const Listed& b) {
+    return a.name < b.name || (a.name == b.name && a.host.filename() < b.host.filename());
+  });
+  list.erase(std::unique(list.begin(), list.end(),
+                         [](const Listed& a, const Listed& b) { return a.name == b.name; }),
+             list.end());
+  return list;
+}
+
+// Splits "SERVER/VOL:rest" / "VOL:rest" / "rest".
+struct SplitPath {
+  bool hasVolume = false;
+  std::string server, volume, rest;
+};
+
+SplitPath splitPath(const std::string& text) {
+  SplitPath s;
+  size_t colon = text.find(':');
+  if (colon == std::string::npos) {
+    s.rest = text;
+    return s;
+  }
+  s.hasVolume = true;
+  std::string head = text.substr(0, colon);
+  size_t sep = head.find_last_of("/\\");
+  if (sep != std::string::npos) {
+    s.server = head.substr(0, sep);
+    s.volume = head.substr(sep + 1);
+  } else {
+    s.volume = head;
+  }
+  s.rest = text.substr(colon + 1);
+  return s;
+}
+
+}  // namespace
+
+Place Place::parent() const {
+  Place p = *this;
+  size_t cut = rel.rfind('\\');
+  p.rel = cut == std::string::npos ? std::string() : rel.substr(0, cut);
+  return p;
+}
+
+std::string Place::lastName() const {
+  size_t cut = rel.rfind('\\');
+  return cut == std::string::npos ? rel : rel.substr(cut + 1);
+}
+
+Place Place::child(const std::string& name) const {
+  Place p = *this;
+  p.rel = rel.empty() ? name : rel + "\\" + name;
+  return p;
+}
+
+std::vector<std::pair<uint8_t, std::string>> FileSystem::volumes() {
+  std::vector<std::pair<uint8_t, std::string>> list;
+  auto s = db_.prepare("SELECT number, name FROM volumes ORDER BY number");
+  while (s.step()) list.emplace_back(static_cast<uint8_t>(s.integer(0)), s.text(1));
+  return list;
+}
+
+bool FileSystem::volumeName(uint8_t number, std::string& name) {
+  auto s = db_.prepare("SELECT name FROM volumes WHERE number=?");
+  s.bind(1, number);
+  if (!s.step()) return false;
+  name = s.text(0);
+  return true;
+}
+
+int FileSystem::volumeNumber(const std::string& name) {
+  auto s = db_.prepare("SELECT number FROM volumes WHERE name=?");
+  s.bind(1, upperCase(name));
+  return s.step() ? static_cast<int>(s.integer(0)) : -1;
+}
+
+fs::path FileSystem::volumeRoot(uint8_t number) {
+  std::string name;
+  if (!volumeName(number, name)) return {};
+  return files_.volumes() / name;
+}
+
+uint16_t FileSystem::parsePattern(const std::string& text, const DirHandle* base, Place& dir,
+                                  std::string& pattern) {
+  SplitPath sp = splitPath(text);
+  Place place;
+  std::string rest = sp.rest;
+  if (sp.hasVolume) {
+    if (!sp.server.empty() && upperCase(sp.server) != files_.name) return code::kInvalidPath;
+    if (rest.find(':') != std::string::npos) return code::kInvalidPath;
+    std::string vol = upperCase(sp.volume);
+    if (!validVolumeName(vol)) return code::kInvalidPath;
+    int number = volumeNumber(vol);
+    if (number < 0) return code::kNoSuchVolume;
+    place.volume = static_cast<uint8_t>(number);
+  } else {
+    if (!base) return code::kInvalidPath;
+    place = base->place;
+    if (!rest.empty() && (rest[0] == '/' || rest[0] == '\\')) place.rel.clear();
+  }
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = rest.find_first_of("/\\", start);
+    if (end == std::string::npos) end = rest.size();
+    // Doubled separators ("SYS:\\USERS\\\\JDOE") count as one.
+    if (end > start) parts.push_back(upperCase(rest.substr(start, end - start)));
+    start = end + 1;
+  }
+  pattern.clear();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    bool last = i + 1 == parts.size();
+    if (!validDosName(parts[i]) && !(last && validDosPattern(parts[i]))) {
+      return code::kInvalidPath;
+    }
+  }
+  if (!parts.empty()) {
+    pattern = parts.back();
+    parts.pop_back();
+  }
+  for (const auto& p : parts) place = place.child(p);
+  if (place.rel.size() + pattern.size() + 1 > kMaxRelPath) return code::kInvalidPath;
+  dir = place;
+  return 0;
+}
+
+uint16_t FileSystem::parse(const std::string& text, const DirHandle* base, Place& out) {
+  Place dir;
+  std::string last;
+  if (uint16_t rc = parsePattern(text, base, dir, last)) return rc;
+  if (!last.empty()) {
+    if (!validDosName(last)) return code::kInvalidPath;
+    dir = dir.child(last);
+  }
+  out = dir;
+  return 0;
+}
+
+uint16_t FileSystem::resolve(const Place& place, HostPlace& out) {
+  fs::path root = volumeRoot(place.volume);
+  std::error_code ec;
+  if (root.empty() || !fs::is_directory(root, ec)) return code::kNoSuchVolume;
+  fs::path cur = root;
+  std::vector<std::string> parts = splitRel(place.rel);
+  out = HostPlace{};
+  out.path = root;
+  out.exists = true;
+  out.isDir = true;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    fs::path exact = cur / parts[i];
+    fs::path found;
+    if (fs::exists(fs::symlink_status(exact, ec))) {
+      found = exact;
+    } else {
+      for (fs::directory_iterator it(cur, ec), end; !ec && it != end; it.increment(ec)) {
+        if (upperCase(it->path().filename().string()) == parts[i]) {
+          found = it->path();
+          break;
+        }
+      }
+    }
+    bool last = i + 1 == parts.size();
+    if (!last) {
+      if (found.empty() || !fs::is_directory(found, ec)) return code::kInvalidPath;
+      cur = found;
+      continue;
+    }
+    out.path = found.empty() ? exact : found;
+    out.exists = !found.empty() && fs::exists(found, ec);
+    out.isDir = out.exists && fs::is_directory(found, ec);
+    if (!found.empty() && !out.exists) return code::kInvalidPath;  // a dangling link
+  }
+  // A path never leaves its volume, whatever links lie on the way.
+  fs::path rootCanon = fs::canonical(root, ec);
+  if (ec) return code::kInvalidPath;
+  fs::path check = out.exists ? out.path : out.path.parent_path();
+  fs::path canon = fs::canonical(check, ec);
+  if (ec || !inside(canon, rootCanon)) return code::kInvalidPath;
+  return 0;
+}
+
+std::string FileSystem::displayPath(const Place& place, char sep) {
+  std::string name;
+  volumeName(place.volume, name);
+  std::string rel = place.rel;
+  if (sep != '\\') std::replace(rel.begin(), rel.end(), '\\', sep);
+  return name + ":" + rel;
+}
+
+uint16_t FileSystem::rights(const Place& place) {
+  if (caller_.supervisor) return protocol::kRightsAll;
+  if (!caller_.loggedIn()) return 0;
+  std::vector<uint32_t> pending = caller_.equals;
+  uint16_t result = 0;
+  Place p = place;
+  auto s = db_.prepare("SELECT object_id, rights FROM trustees WHERE volume=? AND path=?");
+  while (!pending.empty()) {
+    s.bind(1, p.volume).bind(2, p.rel);
+    while (s.step()) {
+      auto id = static_cast<uint32_t>(s.integer(0));
+      auto it = std::find(pending.begin(), pending.end(), id);
+      if (it == pending.end()) continue;
+      // The nearest assignment of each trustee is the one that counts.
+      result = static_cast<uint16_t>(result | s.integer(1));
+      pending.erase(it);
+    }
+    if (p.rel.empty()) break;
+    s.reset();
+    p = p.parent();
+  }
+  if (result & protocol::kRightSupervisor) return protocol::kRightsAll;
+  return static_cast<uint16_t>(result & protocol::kRightsAll);
+}
+
+uint32_t FileSystem::callerOwnerId() {
+  if (caller_.id != 0) return caller_.id;
+  return static_cast<uint32_t>(metaInt(db_, "supervisor_id"));
+}
+
+bool FileSystem::dropBelow(const Place& place) {
+  std::string prefix = place.rel + "\\";
+  auto t = db_.prepare(
+      "DELETE FROM trustees WHERE volume=? AND (path=? OR substr(path, 1, ?)=?)");
+  t.bind(1, place.volume).bind(2, place.rel).bind(3, static_cast<int64_t>(prefix.size())).bind(4, prefix);
+  auto e = db_.prepare("DELETE FROM entries WHERE volume=? AND (path=? OR substr(path, 1, ?)=?)");
+  e.bind(1, place.volume).bind(2, place.rel).bind(3, static_cast<int64_t>(prefix.size())).bind(4, prefix);
+  return t.run() && e.run();
+}
+
+bool FileSystem::recordDirectory(const Place& place, uint32_t owner) {
+  auto s = db_.prepare(
+      "INSERT INTO entries(volume, path, is_dir, owner_id, created) VALUES(?, ?, 1, ?, ?)"
+      " ON CONFLICT(volume, path) DO UPDATE SET is_dir=1, owner_id=excluded.owner_id,"
+      " created=excluded.created");
+  s.bind(1, place.volume).bind(2, place.rel).bind(3, owner).bind(4, static_cast<int64_t>(std::time(nullptr)));
+  return s.run();
+}
+
+uint16_t FileSystem::createDirectory(const Place& place, uint8_t maxRights) {
+  if (!caller_.loggedIn()) return code::kNoDirectoryRights;
+  if (place.rel.empty()) return code::kFailure;
+  HostPlace host;
+  if (uint16_t rc = resolve(place, host)) return rc;
+  if (host.exists) return code::kFailure;
+  if (!(rights(place.parent()) & protocol::kRightCreate)) return code::kNoCreatePrivilege;
+  // A directory made anew starts clean: assignments left from an earlier one of the same
+  // name (removed through the host file system) do not come back.
+  if (!dropBelow(place) || !recordDirectory(place, callerOwnerId())) return code::kServerFailure;
+  auto mr = db_.prepare("UPDATE entries SET max_rights=? WHERE volume=? AND path=?");
+  mr.bind(1, maxRights).bind(2, place.volume).bind(3, place.rel);
+  if (!mr.run()) return code::kServerFailure;
+  std::error_code ec;
+  if (!fs::create_directory(host.path, ec)) return ec ? code::kInvalidPath : code::kFailure;
+  return 0;
+}
+
+uint16_t FileSystem::deleteDirectory(const Place& place) {
+  if (!caller_.loggedIn()) return code::kNoDirectoryRights;
+  if (place.rel.empty()) return code::kInvalidPath;
+  HostPlace host;
+  if (uint16_t rc = resolve(place, host)) return rc;
+  if (!host.exists || !host.isDir) return code::kInvalidPath;
+  if (!(rights(place.parent()) & protocol::kRightErase)) return code::kNoDeletePrivilege;
+  std::error_code ec;
+  if (!fs::is_empty(host.path, ec)) return code::kDirectoryNotEmpty;
+  if (!dropBelow(place)) return code::kServerFailure;
+  if (!fs::remove(host.path, ec)) return code::kServerFailure;
+  return 0;
+}
+
+int64_t FileSystem::entryNumber(const Place& place, bool isDir) {
+  auto ins = db_.prepare(
+      "INSERT INTO entries(volume, path, is_dir) VALUES(?, ?, ?) ON CONFLICT(volume, path)"
+      " DO UPDATE SET is_dir=excluded.is_dir");
+  ins.bind(1, place.volume).bind(2, place.rel).bind(3, isDir ? 1 : 0);
+  if (!ins.run()) return -1;
+  auto s = db_.prepare("SELECT id FROM entries WHERE volume=? AND path=?");
+  s.bind(1, place.volume).bind(2, place.rel);
+  return s.step() ? s.integer(0) : -1;
+}
+
+uint32_t FileSystem::ownerOf(const Place& place) {
+  Place p = place;
+  auto s = db_.prepare(
+      "SELECT owner_id FROM entries WHERE volume=? AND path=? AND owner_id IS NOT NULL");
+  for (;;) {
+    s.bind(1, p.volume).bind(2, p.rel);
+    if (s.step()) return static_cast<uint32_t>(s.integer(0));
+    if (p.rel.empty()) break;
+    s.reset();
+    p = p.parent();
+  }
+  return static_cast<uint32_t>(metaInt(db_, "supervisor_id"));
+}
+
+bool FileSystem::fillEntry(const Place& place, const fs::path& host, bool isDir, EntryInfo& out) {
+  int64_t number = entryNumber(place, isDir);
+  if (number < 0) return false;
+  auto s = db_.prepare(
+      "SELECT attributes, created, archived, max_rights FROM entries WHERE id=?");
+  s.bind(1, number);
+  if (!s.step()) return false;
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0) return false;
+  out.number = static_cast<uint32_t>(number);
+  out.name = place.lastName();
+  out.isDir = isDir;
+  out.attributes = static_cast<uint32_t>(s.integer(0)) | (isDir ? protocol::kAttrDirectory : 0);
+  out.created = s.integer(1) != 0 ? static_cast<std::time_t>(s.integer(1)) : st.st_mtime;
+  out.archived = static_cast<std::time_t>(s.integer(2));
+  out.maxRights = static_cast<uint8_t>(s.integer(3));
+  out.modified = st.st_mtime;
+  out.accessed = st.st_atime;
+  out.size = isDir ? 0 : static_cast<uint64_t>(st.st_size);
+  out.owner = ownerOf(place);
+  return true;
+}
+
+uint16_t FileSystem::scan(const Place& dir, const std::string& pattern, uint8_t search,
+                          uint32_t after, bool directoriesOnly, EntryInfo& out) {
+  if (!caller_.loggedIn()) return code::kNoDirectoryRights;
+  HostPlace host;
+  if (uint16_t rc = resolve(dir, host)) return rc;
+  if (!host.exists || !host.isDir) return code::kInvalidPath;
+  if (rights(dir) == 0) return code::kNoDirectoryRights;
+  std::vector<Listed> list = listDirectory(host.path);
+  if (directoriesOnly) {
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Listed& l) { return !l.isDir; }),
+               list.end());
+  }
+  auto attrs = db_.prepare("SELECT attributes FROM entries WHERE volume=? AND path=?");
+  for (size_t i = after; i < list.size(); ++i) {
+    const Listed& l = list[i];
+    if (!dosMatch(pattern, l.name)) continue;
+    Place place = dir.child(l.name);
+    if (!directoriesOnly) {
+      if (l.isDir && !(search & protocol::kSearchDirectories)) continue;
+      attrs.bind(1, place.volume).bind(2, place.rel);
+      uint32_t a = attrs.step() ? static_cast<uint32_t>(attrs.integer(0)) : 0;
+      attrs.reset();
+      if ((a & protocol::kAttrHidden) && !(search & protocol::kSearchHidden)) continue;
+      if ((a & protocol::kAttrSystem) && !(search & protocol::kSearchSystem)) continue;
+    }
+    if (!fillEntry(place, l.host, l.isDir, out)) return code::kServerFailure;
+    out.seq = static_cast<uint32_t>(i + 1);
+    return 0;
+  }
+  return code::kFailure;
+}
+
+uint16_t FileSystem::entryByNumber(const Place& dir, uint32_t number, EntryInfo& out) {
+  auto s = db_.prepare("SELECT volume, path, is_dir FROM entries WHERE id=?");
+  s.bind(1, number);
+  if (!s.step()) return code::kFailure;
+  Place place;
+  place.volume = static_cast<uint8_t>(s.integer(0));
+  place.rel = s.text(1);
+  if (place.volume != dir.volume || place.rel.empty() || place.parent().rel != dir.rel) {
+    return code::kFailure;
+  }
+  HostPlace host;
+  if (resolve(place, host) != 0 || !host.exists) return code::kFailure;
+  return fillEntry(place, host.path, host.isDir, out) ? 0 : code::kServerFailure;
+}
+
+uint16_t FileSystem::setAttributes(const Place& entry, uint32_t attributes) {
+  if (!caller_.loggedIn()) return code::kNoDirectoryRights;
+  HostPlace host;
+  if (uint16_t rc = resolve(entry, host)) return rc;
+  if (!host.exists || entry.rel.empty()) return code::kFailure;
+  if (!(rights(entry.parent()) & protocol::kRightModify)) return code::kNoModifyPrivilege;
+  if (entryNumber(entry, host.isDir) < 0) return code::kServerFailure;
+  auto s = db_.prepare("UPDATE entries SET attributes=? WHERE volume=? AND path=?");
+  s.bind(1, attributes & kSettableAttributes).bind(2, entry.volume).bind(3, entry.rel);
+  return s.run() ? 0 : code::kServerFailure;
+}
+
+uint16_t FileSystem::noteFileCreated(const Place& file) {
+  if (!caller_.loggedIn()) return code::kNoDirectoryRights;
+  HostPlace host;
+  if (uint16_t rc = resolve(file, host)) return rc;
+  if (!host.exists || host.isDir) return code::kFailure;
+  if (!(rights(file.parent()) & (protocol::kRightCreate | protocol::kRightWrite))) {
+    return code::kNoCreatePrivilege;
+  }
+  if (entryNumber(file, false) < 0) return code::kServerFailure;
+  auto s = db_.prepare("UPDATE entries SET owner_id=?, created=? WHERE volume=? AND path=?");
+  s.bind(1, callerOwnerId()).bind(2, static_cast<int64_t>(std::time(nullptr))).bind(3, file.volume).bind(4, file.rel);
+  return s.run() ? 0 : code::kServerFailure;
+}
+
+uint16_t FileSystem::checkObject(uint32_t objectId) {
+  auto s = db_.prepare("SELECT security FROM objects WHERE id=?");
+  s.bind(1, objectId);
+  if (!s.step()) return code::kNoSuchObject;
+  if (!caller_.may(static_cast<uint8_t>(s.integer(0) & 0x0F), objectId)) return code::kNoSuchObject;
+  return 0;
+}
+
+uint16_t FileSystem::addTrustee(const Place& place, uint32_t objectId, uint16_t mask) {
+  if (!caller_.loggedIn()) return code::kNoDirectoryRights;
+  HostPlace host;
+  if (uint16_t rc = resolve(place, host)) return rc;
+  if (!host.exists || !host.isDir) return code::kInvalidPath;
+  if (uint16_t rc = checkObject(objectId)) return rc;
+  mask = static_cast<uint16_t>(mask & protocol::kRightsAll);
+  if (!caller_.supervisor) {
+    uint16_t own = rights(place);
+    if (!(own & protocol::kRightAccessControl) || (mask & protocol::kRightSupervisor)) {
+      return code::kNoModifyPrivilege;
+    }
+  }
+  auto s = db_.prepare(
+      "INSERT INTO trustees(volume, path, object_id, rights) VALUES(?, ?, ?, ?)"
+      " ON CONFLICT(volume, path, object_id) DO UPDATE SET rights=excluded.rights");
+  s.bind(1, place.volume).bind(2, place.rel).bind(3, objectId).bind(4, mask);
+  return s.run() ? 0 : code::kServerFailure;
+}
+
+uint16_t FileSystem::deleteTrustee(const Place& place, uint32_t objectId) {
+  if (!caller_.loggedIn()) return code::kNoDirectoryRights;
+  HostPlace host;
+  if (uint16_t rc = resolve(place, host)) return rc;
+  if (!caller_.supervisor && !(rights(place) & protocol::kRightAccessControl)) {
+    return code::kNoModifyPrivilege;
+  }
+  auto s = db_.prepare("DELETE FROM trustees WHERE volume=? AND path=? AND object_id=?");
+  s.bind(1, place.volume).bind(2, place.rel).bind(3, objectId);
+  if (!s.run()) return code::kServerFailure;
+  return db_.changes() > 0 ? 0 : code::kFailure;
+}
+
+uint16_t FileSystem::scanObjectTrusteePaths(uint32_t objectId, uint8_t volume, uint16_t iterator,
+                                            uint16_t& next, uint16_t& mask, std::string& path) {
+  if (uint16_t rc = checkObject(objectId)) return rc;
+  if (!caller_.supervisor && caller_.id != objectId) return code::kNoObjectReadPrivilege;
+  std::string name;
+  if (!volumeName(volume, name)) return code::kNoSuchVolume;
+  auto s = db_.prepare(
+      "SELECT path, rights FROM trustees WHERE object_id=? AND volume=? ORDER BY path"
+      " LIMIT 1 OFFSET ?");
+  s.bind(1, objectId).bind(2, volume).bind(3, iterator);
+  path.clear();
+  mask = 0;
+  next = iterator;
+  if (s.step()) {
+    Place p;
+    p.volume = volume;
+    p.rel = s.text(0);
+    path = displayPath(p, '\\');
+    mask = static_cast<uint16_t>(s.integer(1));
+    next = static_cast<uint16_t>(iterator + 1);
+  }
+  return s.failed() ? code::kServerFailure : 0;
+}
+
+std::vector<std::pair<Place, uint16_t>> FileSystem::trusteePaths(uint32_t objectId) {
+  std::vector<std::pair<Place, uint16_t>> list;
+  auto s = db_.prepare(
+      "SELECT volume, path, rights FROM trustees WHERE object_id=? ORDER BY volume, path");
+  s.bind(1, objectId);
+  while (s.step()) {
+    Place p;
+    p.volume = static_cast<uint8_t>(s.integer(0));
+    p.rel = s.text(1);
+    list.emplace_back(p, static_cast<uint16_t>(s.integer(2)));
+  }
+  return list;
+}
+
+uint16_t FileSystem::scanDirectoryTrustees(const Place& place, uint16_t seq, uint16_t& next,
+                                           uint32_t& objectId, uint16_t& mask) {
+  if (!caller_.loggedIn()) return code::kNoDirectoryRights;
+  HostPlace host;
+  if (uint16_t rc = resolve(place, host)) return rc;
+  if (!host.exists) return code::kInvalidPath;
+  if (rights(place) == 0) return code::kNoDirectoryRights;
+  auto s = db_.prepare(
+      "SELECT object_id, rights FROM trustees WHERE volume=? AND path=? ORDER BY object_id"
+      " LIMIT 1 OFFSET ?");
+  s.bind(1, place.volume).bind(2, place.rel).bind(3, seq);
+  if (!s.step()) return s.failed() ? code::kServerFailure : code::kFailure;
+  objectId = static_cast<uint32_t>(s.integer(0));
+  mask = static_cast<uint16_t>(s.integer(1));
+  next = static_cast<uint16_t>(seq + 1);
+  return 0;
+}
+
+uint16_t FileSystem::getRestriction(uint8_t volume, uint32_t objectId, uint32_t& limit,
+                                    uint32_t& inUse) {
+  std::string name;
+  if (!volumeName(volume, name)) return code::kNoSuchVolume;
+  if (uint16_t rc = checkObject(objectId)) return rc;
+  if (!caller_.supervisor && caller_.id != objectId) return code::kNoObjectReadPrivilege;
+  auto s = db_.prepare("SELECT blocks FROM limits WHERE object_id=? AND volume=?");
+  s.bind(1, objectId).bind(2, volume);
+  limit = s.step() ? static_cast<uint32_t>(s.integer(0)) : 0x40000000u;
+  inUse = blocksInUse(objectId, volume);
+  return 0;
+}
+
+uint16_t FileSystem::setLimit(uint8_t volume, uint32_t objectId, uint32_t limit) {
+  std::string name;
+  if (!volumeName(volume, name)) return code::kNoSuchVolume;
+  if (uint16_t rc = checkObject(objectId)) return rc;
+  if (!caller_.supervisor) return code::kNoPropertyWritePrivilege;
+  if (limit >= 0x40000000u) return removeRestriction(volume, objectId);
+  auto s = db_.prepare(
+      "INSERT INTO limits(object_id, volume, blocks) VALUES(?, ?, ?)"
+      " ON CONFLICT(object_id, volume) DO UPDATE SET blocks=excluded.blocks");
+  s.bind(1, objectId).bind(2, volume).bind(3, limit);
+  return s.run() ? 0 : code::kServerFailure;
+}
+
+uint16_t FileSystem::removeRestriction(uint8_t volume, uint32_t objectId) {
+  std::string name;
+  if (!volumeName(volume, name)) return code::kNoSuchVolume;
+  if (uint16_t rc = checkObject(objectId)) return rc;
+  if (!caller_.supervisor) return code::kNoPropertyWritePrivilege;
+  auto s = db_.prepare("DELETE FROM limits WHERE object_id=? AND volume=?");
+  s.bind(1, objectId).bind(2, volume);
+  return s.run() ? 0 : code::kServerFailure;
+}
+
+uint32_t FileSystem::blocksInUse(uint32_t objectId, uint8_t volume) {
+  auto blocks = [](uint64_t size) { return static_cast<uint64_t>((size + 4095) / 4096); };
+  uint64_t total = 0;
+  auto s = db_.prepare("SELECT path, is_dir FROM entries WHERE owner_id=? AND volume=?");
+  s.bind(1, objectId).bind(2, volume);
+  std::vector<std::pair<Place, bool>> owned;
+  while (s.step()) {
+    Place p;
+    p.volume = volume;
+    p.rel = s.text(0);
+    owned.emplace_back(p, s.integer(1) != 0);
+  }
+  bool hasRoot = std::any_of(owned.begin(), owned.end(),
+                             [](const auto& o) { return o.first.rel.empty(); });
+  if (!hasRoot && objectId == static_cast<uint32_t>(metaInt(db_, "supervisor_id"))) {
+    // Whatever nobody else owns is the supervisor's: the volume's root counts as his.
+    owned.emplace_back(Place{volume, ""}, true);
+  }
+  std::error_code ec;
+  for (auto& [place, isDir] : owned) {
+    HostPlace host;
+    if (resolve(place, host) != 0 || !host.exists) continue;
+    if (!isDir) {
+      if (!host.isDir) total += blocks(fs::file_size(host.path, ec));
+      continue;
+    }
+    if (!host.isDir) continue;
+    // Walk the directory; a subdirectory or file with an owner of its own is not ours
+    // (explicitly owned files of ours are counted from the list above).
+    std::vector<std::pair<Place, fs::path>> stack{{place, host.path}};
+    auto owner = db_.prepare(
+        "SELECT owner_id FROM entries WHERE volume=? AND path=? AND owner_id IS NOT NULL");
+    while (!stack.empty()) {
+      auto [dirPlace, dirHost] = stack.back();
+      stack.pop_back();
+      for (const Listed& l : listDirectory(dirHost)) {
+        Place child = dirPlace.child(l.name);
+        owner.bind(1, volume).bind(2, child.rel);
+        bool hasOwner = owner.step();
+        owner.reset();
+        if (hasOwner) continue;
+        if (l.isDir) {
+          stack.emplace_back(child, l.host);
+        } else {
+          total += blocks(fs::file_size(l.host, ec));
+        }
+      }
+    }
+  }
+  return total > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(total);
+}
+
+}  // namespace server
+}  // namespace brivane

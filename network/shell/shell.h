@@ -1,0 +1,171 @@
+// The workstation shell: one object per workstation holding what the resident shell
+// keeps — the connection id table, the server name table and the drive connection
+// table, the preferred / primary / default connection, directory handles and drive
+// bases, search drives, redirected devices, capture flags and banner names of
+// LPT1..LPT3, the broadcast mode and waiting messages, and the login digests — and
+// answering the register-level call (`call`). The client library and the tools use the
+// C++ side; both sides act on the same state.
+//
+// Connection ids are 1..8 (entry k of a table is id k + 1). Drive numbers are 0 = A.
+// Codes of the C++ side are 16-bit: 0, 89xxh from a server, 88xxh of the shell's own
+// (shell_codes.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "connector.h"
+#include "link.h"
+#include "shell_types.h"
+
+namespace brivane {
+
+using Block = std::vector<uint8_t>;
+
+class Shell {
+ public:
+  explicit Shell(ServerConnector& connector);
+  ~Shell();
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  // The register-level call, shaped like the shell's interrupt interface.
+  void call(ShellRegs& regs, ShellBuffers& buffers);
+
+  // ---- connections
+  // Attaches to `server` (any case): fills a free slot in address order, connects and
+  // takes the server's address. An attached server gives its id again (code 0).
+  uint16_t attach(const std::string& server, uint8_t& id);
+  // Closes the connection and frees the slot, its drives and directory handles.
+  uint16_t detach(uint8_t id);
+  // Logs the connection out; it stays attached.
+  uint16_t logout(uint8_t id);
+  // Logs in with the server's keyed login (plain login when the server offers no key).
+  uint16_t login(uint8_t id, const std::string& user, const std::string& password);
+  // Logs in again from a kept login digest (16 bytes), as a session resumes.
+  uint16_t loginWithDigest(uint8_t id, const std::string& user, const uint8_t* digest16);
+  // The login digest kept for a connection (16 bytes); false when there is none.
+  bool loginDigest(uint8_t id, std::array<uint8_t, 16>& digest) const;
+  std::string loggedInUser(uint8_t id) const;
+
+  bool inUse(uint8_t id) const;
+  std::string serverName(uint8_t id) const;
+  // The id of an attached server of that name (any case), else 0.
+  uint8_t findServer(const std::string& server) const;
+  std::vector<uint8_t> connectionIds() const;  // attached ids, in id order
+
+  uint8_t preferred() const { return preferred_; }
+  uint8_t primary() const { return primary_; }
+  uint8_t defaultConnection() const;
+  // Preferred if set and attached, else default.
+  uint8_t effectiveConnection() const;
+  void setPreferred(uint8_t id) { preferred_ = id; }
+  void setPrimary(uint8_t id);
+
+  // ---- requests
+  // Sends a request block (without its length word) to connection `id`, reconnecting
+  // (and logging in again from the kept digest) when its link was lost.
+  uint16_t request(uint8_t id, uint8_t function, const Block& block, Block& reply);
+  // To the preferred, else the default connection.
+  uint16_t forward(uint8_t function, const Block& block, Block& reply);
+
+  // ---- drives
+  // Maps drive `drive` (0 = A) to "VOL:DIR\SUB" (any separators) on connection `id`,
+  // relative to directory handle `base` (0: from the volume). 85 (DOS duplicate
+  // redirection) when the drive is already mapped; 89xxh when the server refuses the
+  // path.
+  uint16_t mapDrive(uint8_t drive, uint8_t id, uint8_t base, const std::string& path,
+                    bool temporary = false);
+  uint16_t unmapDrive(uint8_t drive);
+  // The connection and the server path ("VOL:DIR/SUB") a drive leads to.
+  uint16_t drivePath(uint8_t drive, uint8_t& id, std::string& path);
+  // Sets the drive's root to its current directory below the volume (fake root).
+  uint16_t setDriveRoot(uint8_t drive, uint8_t depth);
+  uint8_t driveRootDepth(uint8_t drive) const;  // FFh: no root set
+  void setCurrentDrive(uint8_t drive) { currentDrive_ = drive; }
+  uint8_t currentDrive() const { return currentDrive_; }
+
+  // ---- directory handles (temporary ones, freed with the connection)
+  uint16_t allocTempHandle(uint8_t id, uint8_t base, const std::string& path, uint8_t& handle,
+                           uint8_t& rights);
+  uint16_t freeHandle(uint8_t id, uint8_t handle);
+
+  // ---- printing
+  std::array<uint8_t, kCaptureFlagsSize>& captureFlags(int port) { return capture_[static_cast<std::size_t>(port)]; }
+  // Redirects LPTn (port 0..2) to the queue `queue` of server `server`.
+  uint16_t capturePort(int port, uint8_t id, const std::string& queue);
+  void endCapture(int port);
+
+  // ---- broadcast messages
+  uint8_t broadcastMode() const { return broadcastMode_; }
+  // A server's message for this workstation: kept until it is read, and signalled to the
+  // registered callback when the mode delivers messages.
+  void deliverBroadcast(const std::string& message);
+  std::size_t waitingMessages() const { return waiting_.size(); }
+
+  // ---- tables (the driver reads and writes these directly)
+  uint8_t* driveConnectionTable() { return driveConn_.data(); }
+  uint8_t* driveHandleTable() { return driveHandle_.data(); }
+  uint8_t* driveFlagTable() { return driveFlags_.data(); }
+  uint8_t* connectionIdTable() { return connTable_.data(); }
+  uint8_t* serverNameTable() { return nameTable_.data(); }
+
+ private:
+  struct Connection {
+    std::unique_ptr<ServerLink> link;
+    std::string user;
+    bool haveDigest = false;
+    std::array<uint8_t, kLoginDigestSize> digest{};  // digest 16 + login key 8
+    std::vector<uint8_t> handles;                    // temporary handles of this connection
+  };
+  struct Drive {
+    std::string path;  // server path of the base, as the server names it
+    uint8_t rootDepth = 0xFF;
+  };
+
+  uint8_t* entry(uint8_t id) { return connTable_.data() + (id - 1) * kConnectionEntrySize; }
+  const uint8_t* entry(uint8_t id) const {
+    return connTable_.data() + (id - 1) * kConnectionEntrySize;
+  }
+  bool validId(uint8_t id) const { return id >= 1 && id <= kConnections; }
+  uint16_t openLink(uint8_t id);
+  uint16_t readServerAddress(uint8_t id, uint8_t* address);
+  void rankByAddress();
+  void dropConnection(uint8_t id);
+  uint16_t keyedLogin(uint8_t id, const std::string& user, const uint8_t* digest16);
+
+  // Register-level groups (shell_call.cpp).
+  void callConnections(ShellRegs& r, ShellBuffers& b);
+  void callDirectories(ShellRegs& r, ShellBuffers& b);
+  void callPrinting(ShellRegs& r, ShellBuffers& b);
+  void callRequest(ShellRegs& r, ShellBuffers& b);
+  void callRedirection(ShellRegs& r, ShellBuffers& b);
+  void callBroadcast(ShellRegs& r, ShellBuffers& b);
+
+  ServerConnector& connector_;
+  std::array<uint8_t, kDrives> driveConn_{};
+  std::array<uint8_t, kDrives> driveHandle_{};
+  std::array<uint8_t, kDrives> driveFlags_{};
+  std::array<uint8_t, kConnections * kConnectionEntrySize> connTable_{};
+  std::array<uint8_t, kConnections * kServerNameSize> nameTable_{};
+  std::array<Connection, kConnections> conns_;
+  std::array<Drive, kDrives> drives_;
+  std::array<uint8_t, kSearchVectorSize> searchDrives_{};
+  uint8_t preferred_ = 0;
+  uint8_t primary_ = 0;
+  uint8_t currentDrive_ = 2;  // C:
+  std::array<std::array<uint8_t, kCaptureFlagsSize>, kPrinterPorts> capture_{};
+  std::array<std::array<uint8_t, kBannerSize>, kPrinterPorts> banner_{};
+  uint8_t defaultPort_ = 0;
+  uint8_t broadcastMode_ = 0;
+  std::deque<std::string> waiting_;
+  BroadcastCallback broadcastCallback_;
+  uint8_t modeByte_ = kShellModeByte;
+  bool reconnecting_ = false;
+};
+
+}  // namespace brivane

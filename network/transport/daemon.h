@@ -1,0 +1,65 @@
+// The network daemon's TCP side: it accepts clients on a loopback address (unless told
+// another), and every client connection becomes one connection to a server of the
+// network, opened through `servers` (in-process on the data folder). Many clients are
+// served at once, one thread each; requests reach the servers one at a time, so every
+// request is one transaction whatever the clients do. A client that goes away in the
+// middle of a request loses only the answer: what the server committed stays.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "connector.h"
+#include "socket.h"
+
+namespace brivane {
+
+struct DaemonOptions {
+  std::string host = "127.0.0.1";
+  uint16_t port = 0;  // 0 picks a free port
+  std::size_t maxClients = 256;
+  // A client silent for this long is disconnected (-1: never).
+  int idleTimeoutMs = -1;
+};
+
+class Daemon {
+ public:
+  Daemon(ServerConnector& servers, DaemonOptions options);
+  ~Daemon();
+  Daemon(const Daemon&) = delete;
+  Daemon& operator=(const Daemon&) = delete;
+
+  // Binds and starts accepting; false when the address cannot be bound.
+  bool start();
+  uint16_t port() const { return port_; }
+  // Stops accepting, disconnects every client and waits for their threads.
+  void stop();
+  std::size_t clientCount();
+
+ private:
+  struct Client {
+    Socket socket;
+    std::thread thread;
+    std::atomic<bool> done{false};
+  };
+  void acceptLoop();
+  void serve(Client& client);
+  void reap(bool all);
+
+  ServerConnector& servers_;
+  DaemonOptions options_;
+  Socket listener_;
+  uint16_t port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread acceptThread_;
+  std::mutex clientsMutex_;
+  std::list<std::unique_ptr<Client>> clients_;
+  std::mutex serversMutex_;
+};
+
+}  // namespace brivane

@@ -1,0 +1,236 @@
+#include "socket.h"
+
+#include <cstring>
+#include <utility>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <cerrno>
+#endif
+
+namespace brivane {
+namespace {
+
+#ifdef _WIN32
+using NativeSocket = SOCKET;
+constexpr intptr_t kInvalid = static_cast<intptr_t>(INVALID_SOCKET);
+using PollFd = WSAPOLLFD;
+int pollSockets(PollFd* fds, unsigned long n, int timeoutMs) { return WSAPoll(fds, n, timeoutMs); }
+int closeNative(NativeSocket s) { return closesocket(s); }
+bool interrupted() { return false; }
+bool inProgress() { return WSAGetLastError() == WSAEWOULDBLOCK; }
+constexpr int kShutBoth = SD_BOTH;
+void setNonBlocking(NativeSocket s, bool on) {
+  u_long mode = on ? 1 : 0;
+  ioctlsocket(s, static_cast<long>(FIONBIO), &mode);
+}
+// Winsock must be started once per process before any socket call.
+void startNetwork() {
+  static const bool started = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  (void)started;
+}
+using IoSize = int;
+#else
+using NativeSocket = int;
+constexpr intptr_t kInvalid = -1;
+using PollFd = struct pollfd;
+int pollSockets(PollFd* fds, unsigned long n, int timeoutMs) {
+  return ::poll(fds, static_cast<nfds_t>(n), timeoutMs);
+}
+int closeNative(NativeSocket s) { return ::close(s); }
+bool interrupted() { return errno == EINTR; }
+bool inProgress() { return errno == EINPROGRESS; }
+constexpr int kShutBoth = SHUT_RDWR;
+void setNonBlocking(NativeSocket s, bool on) {
+  int flags = fcntl(s, F_GETFL, 0);
+  fcntl(s, F_SETFL, on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK));
+}
+void startNetwork() {}
+using IoSize = std::size_t;
+#endif
+
+NativeSocket native(intptr_t h) { return static_cast<NativeSocket>(h); }
+
+bool resolve(const std::string& host, uint16_t port, bool passive, sockaddr_in& out) {
+  std::memset(&out, 0, sizeof out);
+  out.sin_family = AF_INET;
+  out.sin_port = htons(port);
+  if (host.empty()) {
+    out.sin_addr.s_addr = htonl(passive ? INADDR_LOOPBACK : INADDR_LOOPBACK);
+    return true;
+  }
+  if (inet_pton(AF_INET, host.c_str(), &out.sin_addr) == 1) return true;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
+  std::memcpy(&out.sin_addr, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr,
+              sizeof out.sin_addr);
+  freeaddrinfo(found);
+  return true;
+}
+
+}  // namespace
+
+Socket::~Socket() { close(); }
+
+Socket::Socket(Socket&& other) noexcept : handle_(std::exchange(other.handle_, kInvalid)) {}
+
+Socket& Socket::operator=(Socket&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = std::exchange(other.handle_, kInvalid);
+  }
+  return *this;
+}
+
+bool Socket::valid() const { return handle_ != kInvalid; }
+
+void Socket::close() {
+  if (valid()) closeNative(native(handle_));
+  handle_ = kInvalid;
+}
+
+void Socket::shutdownBoth() {
+  if (valid()) ::shutdown(native(handle_), kShutBoth);
+}
+
+NetStatus Socket::connectTo(const std::string& host, uint16_t port, int timeoutMs,
+                            Socket& out) {
+  startNetwork();
+  sockaddr_in addr;
+  if (!resolve(host, port, false, addr)) return NetStatus::failed;
+  NativeSocket s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (static_cast<intptr_t>(s) == kInvalid) return NetStatus::failed;
+  Socket sock(static_cast<intptr_t>(s));
+  setNonBlocking(s, true);
+  if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (!inProgress()) return NetStatus::failed;
+    NetStatus st = sock.waitFor(true, timeoutMs);
+    if (st != NetStatus::ok) return st;
+    int err = 0;
+    socklen_t len = sizeof err;
+    getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
+    if (err != 0) return NetStatus::failed;
+  }
+  int one = 1;
+  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
+  out = std::move(sock);
+  return NetStatus::ok;
+}
+
+NetStatus Socket::listenOn(const std::string& host, uint16_t port, Socket& out,
+                           uint16_t& boundPort) {
+  startNetwork();
+  sockaddr_in addr;
+  if (!resolve(host, port, true, addr)) return NetStatus::failed;
+  NativeSocket s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (static_cast<intptr_t>(s) == kInvalid) return NetStatus::failed;
+  Socket sock(static_cast<intptr_t>(s));
+#ifndef _WIN32
+  int one = 1;
+  setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+#endif
+  if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return NetStatus::failed;
+  if (::listen(s, 64) != 0) return NetStatus::failed;
+  sockaddr_in bound{};
+  socklen_t len = sizeof bound;
+  getsockname(s, reinterpret_cast<sockaddr*>(&bound), &len);
+  boundPort = ntohs(bound.sin_port);
+  setNonBlocking(s, true);
+  out = std::move(sock);
+  return NetStatus::ok;
+}
+
+NetStatus Socket::accept(int timeoutMs, Socket& out) {
+  NetStatus st = waitFor(false, timeoutMs);
+  if (st != NetStatus::ok) return st;
+  NativeSocket c = ::accept(native(handle_), nullptr, nullptr);
+  if (static_cast<intptr_t>(c) == kInvalid) return NetStatus::timeout;  // raced away; wait again
+  setNonBlocking(c, true);
+  int one = 1;
+  setsockopt(c, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
+  out = Socket(static_cast<intptr_t>(c));
+  return NetStatus::ok;
+}
+
+NetStatus Socket::waitFor(bool forWrite, int timeoutMs) {
+  if (!valid()) return NetStatus::closed;
+  PollFd fd{};
+  fd.fd = native(handle_);
+  fd.events = forWrite ? POLLOUT : POLLIN;
+  for (;;) {
+    int n = pollSockets(&fd, 1, timeoutMs);
+    if (n > 0) {
+      if ((fd.revents & (forWrite ? POLLOUT : POLLIN)) != 0) return NetStatus::ok;
+      if ((fd.revents & (POLLHUP | POLLERR)) != 0) return forWrite ? NetStatus::closed : NetStatus::ok;
+      return NetStatus::failed;
+    }
+    if (n == 0) return NetStatus::timeout;
+    if (!interrupted()) return NetStatus::failed;
+  }
+}
+
+NetStatus Socket::sendAll(const uint8_t* data, std::size_t size, int timeoutMs) {
+  std::size_t done = 0;
+  while (done < size) {
+    NetStatus st = waitFor(true, timeoutMs);
+    if (st != NetStatus::ok) return st;
+#ifdef _WIN32
+    int n = ::send(native(handle_), reinterpret_cast<const char*>(data + done),
+                   static_cast<IoSize>(size - done), 0);
+#else
+    ssize_t n = ::send(native(handle_), data + done, size - done, MSG_NOSIGNAL);
+#endif
+    if (n < 0) {
+      if (interrupted() || inProgress()) continue;
+#ifndef _WIN32
+      if (errno == EAGAIN || errno == EWOULDBLOCK) continue;
+#endif
+      return NetStatus::closed;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return NetStatus::ok;
+}
+
+NetStatus Socket::recvAll(uint8_t* data, std::size_t size, int firstByteTimeoutMs,
+                          int timeoutMs) {
+  std::size_t done = 0;
+  while (done < size) {
+    NetStatus st = waitFor(false, done == 0 ? firstByteTimeoutMs : timeoutMs);
+    if (st != NetStatus::ok) return st;
+#ifdef _WIN32
+    int n = ::recv(native(handle_), reinterpret_cast<char*>(data + done),
+                   static_cast<IoSize>(size - done), 0);
+#else
+    ssize_t n = ::recv(native(handle_), data + done, size - done, 0);
+#endif
+    if (n == 0) return NetStatus::closed;
+    if (n < 0) {
+      if (interrupted() || inProgress()) continue;
+#ifndef _WIN32
+      if (errno == EAGAIN || errno == EWOULDBLOCK) continue;
+#endif
+      return NetStatus::closed;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return NetStatus::ok;
+}
+
+}  // namespace brivane
