@@ -9,10 +9,19 @@
 #include <cstdint>
 #include <string>
 
+#include "acctrec.h"
 #include "runfunctions.h"
+#include "templrec.h"
 #include "ui.h"
+#include "userlist.h"
 
 namespace velm {
+
+inline CHANGES clearedChanges() {
+  CHANGES c;
+  initCHANGES(&c);
+  return c;
+}
 
 struct VelmoranState {
   // Run control. `contflag` is 1 while a run may go on; the progress window's Cancel
@@ -44,6 +53,24 @@ struct VelmoranState {
   std::string FileName;                // the file chosen in the last file dialog
   std::string FileDir1;                // the user list of an adding run
   std::string FileDir2;                // the list file kept while the output file is asked
+
+  // The server in use: the connection handle every client library call passes, and the
+  // server's name (at most 47 characters).
+  uint16_t gconn = 1;
+  std::string serverInUse;
+
+  // The one current change record of the template store: the template being
+  // edited, the template an adding run applies, the changes of a modify run, or the
+  // restrictions read from one account. A new state holds a cleared record, which
+  // changes nothing when applied.
+  CHANGES gchange = clearedChanges();
+  // The person of the user list line in work; `fullname` becomes the new account's
+  // IDENTIFICATION.
+  USERDATA current_data{};
+  // The LOGIN_CONTROL value of every read-modify-write of an account's restrictions.
+  LOGIN_CONTROL_RECORD linfo{};
+  // The line of the list report being built; the restriction columns append to it.
+  std::string gbuffer;
 
   // The entry points of the runs the dispatcher calls.
   RunFunctions runs;

@@ -1,0 +1,175 @@
+#include "adding.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "bindfunc.h"
+#include "bvcalls.h"
+#include "copyfile.h"
+
+namespace velm {
+namespace {
+
+constexpr std::size_t kHomeNameLength = 8;  // a home directory takes the first 8 characters
+constexpr std::size_t kHostPathSize = 1024;
+constexpr std::size_t kFullnameLength = kPropertySegment - 1;
+
+template <std::size_t N>
+std::string recordText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool fileExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+// The host path a network path leads to on the server of `gconn`: the path is resolved
+// with that server's connection preferred, and the preferred connection is put back.
+uint16_t resolveOnServer(VelmoranState& state, const std::string& networkPath,
+                         std::string& hostPath) {
+  uint16_t previous = 0;
+  BVGETPREFERREDCONNECTIONID(&previous);
+  BVSETPREFERREDCONNECTIONID(state.gconn);
+  char buffer[kHostPathSize] = {};
+  uint16_t rc = BVRESOLVEPATH(networkPath.c_str(), buffer, static_cast<uint16_t>(sizeof buffer));
+  BVSETPREFERREDCONNECTIONID(previous);
+  hostPath = rc == 0 ? std::string(buffer) : std::string();
+  return rc;
+}
+
+}  // namespace
+
+void initLoginControl(VelmoranState& state) {
+  LOGIN_CONTROL_RECORD& l = state.linfo;
+  std::memset(&l, 0, sizeof l);
+  l.graceLoginsRemaining = kUnlimitedGraceLogins;
+  l.graceLoginsAllowed = kUnlimitedGraceLogins;
+  std::memset(l.timeRestrictions, 0xFF, sizeof l.timeRestrictions);
+}
+
+uint16_t createUser(VelmoranState& state, const std::string& username,
+                    const std::string& password) {
+  const char* user = username.c_str();
+  const uint16_t conn = state.gconn;
+  auto failed = [&](uint16_t rc, int message) {
+    reportUserError(state, username, message, rc);
+    return rc;
+  };
+
+  uint16_t rc = BVCREATEOBJECT(conn, user, kObjectTypeUser, kStaticObject, kSecurityLoggedIn);
+  if (rc != 0) return failed(rc, 278);
+  rc = BVCREATEPROPERTY(conn, user, kObjectTypeUser, kLoginControl, kItemProperty,
+                        kSecurityLoggedIn);
+  if (rc != 0) return failed(rc, 279);
+  initLoginControl(state);
+  rc = writeLoginControl(state, username);
+  if (rc != 0) return failed(rc, 280);
+  rc = BVCREATEPROPERTY(conn, user, kObjectTypeUser, kGroupsImIn, kSetProperty,
+                        kSecurityLoggedIn);
+  if (rc != 0) return failed(rc, 281);
+  rc = BVCREATEPROPERTY(conn, user, kObjectTypeUser, kIdentification, kItemProperty,
+                        kSecurityLoggedIn);
+  if (rc != 0) return failed(rc, 282);
+  uint8_t identification[kPropertySegment] = {};
+  const std::size_t n = strnlen(state.current_data.fullname, kFullnameLength);
+  std::memcpy(identification, state.current_data.fullname, n);
+  rc = BVWRITEPROPERTYVALUE(conn, user, kObjectTypeUser, kIdentification, 1, identification, 0);
+  if (rc != 0) return failed(rc, 254);
+  rc = BVCREATEPROPERTY(conn, user, kObjectTypeUser, kPassword, kItemProperty, kSecurityServer);
+  if (rc != 0) return failed(rc, 283);
+  rc = BVCHANGEOBJECTPASSWORD(conn, user, kObjectTypeUser, "", password.c_str());
+  if (rc != 0) return failed(rc, 284);
+  rc = BVCREATEPROPERTY(conn, user, kObjectTypeUser, kSecurityEquals, kSetProperty,
+                        kSecurityObject);
+  if (rc != 0) return failed(rc, 285);
+  return 0;
+}
+
+uint16_t writeAddingSelection(VelmoranState& state, const std::string& username) {
+  const CHANGES& t = state.gchange;
+  if (t.fdirHome != 0) {
+    uint16_t rc = writeHomeDirectory(state, username, recordText(t.dirHome));
+    if (rc != 0) {
+      reportUserError(state, username, 251, rc);
+      return rc;
+    }
+  }
+  uint16_t rc = writeMailDirectory(state, username);
+  if (rc != 0) {
+    reportUserError(state, username, 252, rc);
+    return rc;
+  }
+  if (t.fdirLogin != 0) {
+    rc = writeLoginScript(state, username, recordText(t.dirLogin));
+    if (rc != 0) {
+      reportUserError(state, username, 253, rc);
+      return rc;
+    }
+  }
+  return 0;
+}
+
+std::string homeDirectoryPath(const std::string& basePath, const std::string& username) {
+  if (basePath.empty()) return std::string();
+  std::string path = basePath;
+  const std::size_t colon = path.find(':');
+  if (colon == std::string::npos) {
+    path += '\\';
+  } else if (colon + 1 >= path.size() || !isSeparator(path[colon + 1])) {
+    // The base is kept as VOL:DIR\SUB; the server wants VOL:\DIR\SUB. A base typed with
+    // the separator already in place keeps a single one.
+    path.insert(colon + 1, 1, '\\');
+  }
+  if (!isSeparator(path.back())) path += '\\';
+  return path + username.substr(0, kHomeNameLength);
+}
+
+uint16_t writeHomeDirectory(VelmoranState& state, const std::string& username,
+                            const std::string& basePath) {
+  const std::string path = homeDirectoryPath(basePath, username);
+  if (path.empty()) return 0;
+  // An existing home directory is fine: the trustee assignment decides.
+  BVCREATEDIRECTORY(state.gconn, 0, path.c_str(), kNewDirectoryMask);
+  uint32_t id = 0;
+  uint16_t rc = getUserObjectID(state, username, id);
+  if (rc != 0) {
+    reportUserError(state, username, 286, rc);
+    return rc;
+  }
+  rc = BVADDTRUSTEE(state.gconn, 0, path.c_str(), id, kHomeTrusteeRights);
+  if (rc != 0) {
+    reportUserError(state, username, 287, rc, path + ".");
+    return rc;
+  }
+  return 0;
+}
+
+uint16_t writeMailDirectory(VelmoranState& state, const std::string& username) {
+  uint32_t id = 0;
+  uint16_t rc = getUserObjectID(state, username, id);
+  if (rc != 0) return rc;
+  const std::string path = mailDirectoryPath(id);
+  rc = BVCREATEDIRECTORY(state.gconn, 0, path.c_str(), kNewDirectoryMask);
+  if (rc != 0) return rc;
+  return BVADDTRUSTEE(state.gconn, 0, path.c_str(), id, kMailTrusteeRights);
+}
+
+uint16_t writeLoginScript(VelmoranState& state, const std::string& username,
+                          const std::string& scriptFile) {
+  if (!fileExists(scriptFile)) return kBadPath;
+  uint32_t id = 0;
+  uint16_t rc = getUserObjectID(state, username, id);
+  if (rc != 0) return rc;
+  std::string target;
+  rc = resolveOnServer(state, mailDirectoryPath(id) + "\\LOGIN", target);
+  if (rc != 0) return rc;
+  std::error_code ec;
+  if (std::filesystem::exists(target, ec)) return 0;  // the user's own script stays
+  return copyFile(scriptFile, target) == 1 ? 0 : kBadPath;
+}
+
+}  // namespace velm

@@ -1,0 +1,275 @@
+#include "wchangin.h"
+
+#include <cstring>
+
+#include "acctrec.h"
+#include "adding.h"
+#include "bindfunc.h"
+#include "errmsg.h"
+#include "wadapted.h"
+#include "wgetutil.h"
+
+namespace velm {
+namespace {
+
+// Reports a failing step of `username` and gives its code back.
+uint16_t failed(VelmoranState& state, const std::string& username, int message, uint16_t rc) {
+  reportUserError(state, username, message, rc);
+  return rc;
+}
+
+template <std::size_t N>
+std::string recordText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+// The merge rule of the counts: an account value of 0 (unlimited) stays; otherwise the
+// template's value is taken when it is 0 or larger.
+bool raiseCount(int32_t current, int32_t wanted) {
+  return current != 0 && (wanted == 0 || wanted > current);
+}
+
+// The merge rule of the dates: an account without date keeps none; otherwise the
+// template's date is taken unless it is earlier (no date counts as not earlier).
+bool laterDate(const DateTriple& current, const DateTriple& wanted) {
+  return current[0] != 0 && compareDates(wanted, current) != 1;
+}
+
+}  // namespace
+
+uint16_t writeUserSelection(VelmoranState& state, const std::string& username) {
+  const CHANGES& t = state.gchange;
+  uint16_t rc = 0;
+  if (t.facctExpiryDate != 0 && (rc = writeAccountExpiration(state, username, t.acctExpiryDate)))
+    return failed(state, username, 237, rc);
+  if (t.facctDisabled != 0 && (rc = writeAccountDisabled(state, username, t.acctDisabled)))
+    return failed(state, username, 238, rc);
+  if (t.facctBalance != 0 && (rc = writeAccountBalance(state, username, t.acctBalance)))
+    return failed(state, username, 239, rc);
+  if (t.facctLowLimit != 0 && (rc = writeAccountLowLimit(state, username, t.acctLowLimit)))
+    return failed(state, username, 240, rc);
+  if (t.facctAddBalance != 0 && (rc = writeAccountAddBalance(state, username, t.acctAddBalance)))
+    return failed(state, username, 239, rc);
+  if (t.freqPw != 2 && (rc = writePasswordRequired(state, username, t.freqPw)))
+    return failed(state, username, 241, rc);
+  if (t.fpwExpiryDate != 0 && (rc = writePasswordExpiration(state, username, t.pwExpiryDate)))
+    return failed(state, username, 242, rc);
+  if (t.fminPwLength != 0 && t.freqPw != 0 &&
+      (rc = writeMinPasswordLength(state, username, t.minPwLength)))
+    return failed(state, username, 243, rc);
+  if (t.fpwDays != 2 && (rc = writePasswordDays(state, username, t.pwDays)))
+    return failed(state, username, 244, rc);
+  if (t.funiqPw != 2 && (rc = writeUniquePasswords(state, username, t.funiqPw)))
+    return failed(state, username, 245, rc);
+  if (t.fmaxConnect != 0 && (rc = writeMaxConnections(state, username, t.maxConnect)))
+    return failed(state, username, 246, rc);
+  if (t.fgrLogAllowed != 0 && (rc = writeGraceLoginsAllowed(state, username, t.grLogAllowed)))
+    return failed(state, username, 247, rc);
+  if (t.fgrLogRemain != 0 && (rc = writeGraceLoginsRemaining(state, username, t.grLogRemain)))
+    return failed(state, username, 248, rc);
+  if (t.fvolumes != 0 && (rc = writeUsersVolRestr(state, username)))
+    return failed(state, username, 249, rc);
+  if (t.fgroups != 0 && (rc = writeGroupsBelongedTo(state, username)))
+    return failed(state, username, 250, rc);
+  return 0;
+}
+
+uint16_t readUserRestrictions(VelmoranState& state, const std::string& username, int16_t all) {
+  CHANGES& t = state.gchange;
+  const bool every = all == 1;
+  uint16_t rc = 0;
+
+  if (every || t.facctExpiryDate != 0) {
+    if ((rc = getAccountExpiration(state, username, t.acctExpiryDate)))
+      return failed(state, username, 255, rc);
+    t.facctExpiryDate = t.acctExpiryDate[0] != 0 ? 1 : 2;
+  }
+  if (every || t.facctDisabled != 0) {
+    if ((rc = getAccountDisabled(state, username, t.acctDisabled)))
+      return failed(state, username, 256, rc);
+    t.facctDisabled = 1;
+  }
+  if (every || t.facctBalance != 0 || t.facctLowLimit != 0 || t.facctAddBalance != 0) {
+    int32_t balance = 0, lowLimit = 0;
+    rc = getAccountBalance(state, username, balance, lowLimit);
+    t.acctBalance = balance;
+    t.acctLowLimit = lowLimit;
+    if (rc == kNoSuchProperty) {
+      t.facctBalance = 0;
+      t.facctLowLimit = 0;
+    } else if (rc != 0) {
+      return failed(state, username, 257, rc);
+    } else {
+      t.facctBalance = 1;
+      t.facctLowLimit = t.acctLowLimit == kUnlimitedCredit ? 2 : 1;
+    }
+  }
+  if (every || t.freqPw != 2) {
+    int16_t required = 0;
+    if ((rc = getPasswordRequired(state, username, required)))
+      return failed(state, username, 258, rc);
+    t.freqPw = required;
+  }
+  if (every || t.fpwExpiryDate != 0) {
+    if ((rc = getPasswordExpiration(state, username, t.pwExpiryDate)))
+      return failed(state, username, 259, rc);
+    t.fpwExpiryDate = t.pwExpiryDate[0] != 0 ? 1 : 2;
+  }
+  if (every || t.fminPwLength != 0) {
+    if ((rc = getMinPasswordLength(state, username, t.minPwLength)))
+      return failed(state, username, 260, rc);
+    t.fminPwLength = 1;
+  }
+  if (every || t.fpwDays != 2) {
+    int16_t days = 0;
+    if ((rc = getPasswordDays(state, username, days)))
+      return failed(state, username, 261, rc);
+    t.pwDays = days;
+    t.fpwDays = 1;
+    t.freqPwChg = t.pwDays != 0 ? 1 : 0;
+  }
+  if (every || t.funiqPw != 2) {
+    int16_t unique = 0;
+    if ((rc = getUniquePasswords(state, username, unique)))
+      return failed(state, username, 262, rc);
+    t.funiqPw = unique;
+  }
+  if (every || t.fmaxConnect != 0) {
+    if ((rc = getMaxConnections(state, username, t.maxConnect)))
+      return failed(state, username, 263, rc);
+    t.fmaxConnect = t.maxConnect != 0 ? 1 : 2;
+  }
+  if (every || t.fgrLogAllowed != 0) {
+    if ((rc = getGraceLoginsAllowed(state, username, t.grLogAllowed)))
+      return failed(state, username, 264, rc);
+    t.fgrLogAllowed = t.grLogAllowed == kUnlimitedGraceLogins ? 2 : 1;
+  }
+  if (every || t.fgrLogRemain != 0) {
+    if ((rc = getGraceLoginsRemaining(state, username, t.grLogRemain)))
+      return failed(state, username, 265, rc);
+    t.fgrLogRemain = t.grLogRemain == kUnlimitedGraceLogins ? 2 : 1;
+  }
+  if (every || t.fvolumes != 0) {
+    if ((rc = getUsersVolRestr(state, username, false)))
+      return failed(state, username, 266, rc);
+  }
+  if (every || t.fgroups != 0) {
+    if ((rc = getGroupsBelongedTo(state, username, false)))
+      return failed(state, username, 267, rc);
+  }
+  return 0;
+}
+
+uint16_t modifyAddingSelection(VelmoranState& state, const std::string& username) {
+  const CHANGES& t = state.gchange;
+  auto partial = [&](int message, uint16_t rc) {
+    reportUserError(state, username, message, rc);
+    std::string text;
+    getMsg(text, 269, 0);
+    runProcessError(state, text);
+    return rc;
+  };
+  uint16_t rc = 0;
+
+  // 1: the full name of the list line becomes the account's.
+  uint8_t identification[kPropertySegment];
+  rc = getFullname(state, username, identification);
+  if (rc != 0 && rc != kNoSuchProperty) return partial(268, rc);
+  std::memset(identification, 0, sizeof identification);
+  std::memcpy(identification, state.current_data.fullname,
+              strnlen(state.current_data.fullname, kPropertySegment - 1));
+  if ((rc = writeFullname(state, username, identification))) return partial(254, rc);
+
+  // 2: account expiration.
+  if (t.facctExpiryDate != 0) {
+    DateTriple current = {};
+    if ((rc = getAccountExpiration(state, username, current))) return partial(255, rc);
+    if (laterDate(current, t.acctExpiryDate) &&
+        (rc = writeAccountExpiration(state, username, t.acctExpiryDate)))
+      return partial(237, rc);
+  }
+  // 3: account status.
+  if (t.facctDisabled != 0 && (rc = writeAccountDisabled(state, username, t.acctDisabled)))
+    return partial(238, rc);
+  // 4: balance and low limit; an account without ACCOUNT_BALANCE reads as 0 and 0.
+  if (t.facctBalance != 0 || t.facctLowLimit != 0 || t.facctAddBalance != 0) {
+    int32_t balance = 0, lowLimit = 0;
+    rc = getAccountBalance(state, username, balance, lowLimit);
+    if (rc != 0 && rc != kNoSuchProperty) return partial(257, rc);
+    if (t.facctBalance != 0 && t.acctBalance > balance &&
+        (rc = writeAccountBalance(state, username, t.acctBalance)))
+      return partial(239, rc);
+    if (t.facctLowLimit != 0 && lowLimit != kUnlimitedCredit &&
+        (t.acctLowLimit == kUnlimitedCredit || t.acctLowLimit > lowLimit) &&
+        (rc = writeAccountLowLimit(state, username, t.acctLowLimit)))
+      return partial(240, rc);
+    if (t.facctAddBalance != 0 && (rc = writeAccountAddBalance(state, username, t.acctAddBalance)))
+      return partial(239, rc);
+  }
+  // 5: password expiration.
+  if (t.fpwExpiryDate != 0) {
+    DateTriple current = {};
+    if ((rc = getPasswordExpiration(state, username, current))) return partial(259, rc);
+    if (laterDate(current, t.pwExpiryDate) &&
+        (rc = writePasswordExpiration(state, username, t.pwExpiryDate)))
+      return partial(242, rc);
+  }
+  // 6: password required, only for an account that requires one now.
+  if (t.freqPw != 2) {
+    uint8_t length = 0;
+    if ((rc = getMinPasswordLength(state, username, length))) return partial(260, rc);
+    if (length != 0 && (rc = writePasswordRequired(state, username, t.freqPw)))
+      return partial(241, rc);
+  }
+  // 7: minimum password length.
+  if (t.fminPwLength != 0) {
+    uint8_t length = 0;
+    if ((rc = getMinPasswordLength(state, username, length))) return partial(260, rc);
+    if (raiseCount(length, t.minPwLength) &&
+        (rc = writeMinPasswordLength(state, username, t.minPwLength)))
+      return partial(243, rc);
+  }
+  // 8: days between password changes.
+  if (t.fpwDays != 2) {
+    int16_t days = 0;
+    if ((rc = getPasswordDays(state, username, days))) return partial(261, rc);
+    if (raiseCount(days, t.pwDays) && (rc = writePasswordDays(state, username, t.pwDays)))
+      return partial(244, rc);
+  }
+  // 9: unique passwords.
+  if (t.funiqPw != 2 && (rc = writeUniquePasswords(state, username, t.funiqPw)))
+    return partial(245, rc);
+  // 10..12: the connection and grace login counts.
+  if (t.fmaxConnect != 0) {
+    uint8_t count = 0;
+    if ((rc = getMaxConnections(state, username, count))) return partial(263, rc);
+    if (raiseCount(count, t.maxConnect) &&
+        (rc = writeMaxConnections(state, username, t.maxConnect)))
+      return partial(246, rc);
+  }
+  if (t.fgrLogAllowed != 0) {
+    uint8_t count = 0;
+    if ((rc = getGraceLoginsAllowed(state, username, count))) return partial(264, rc);
+    if (raiseCount(count, t.grLogAllowed) &&
+        (rc = writeGraceLoginsAllowed(state, username, t.grLogAllowed)))
+      return partial(247, rc);
+  }
+  if (t.fgrLogRemain != 0) {
+    uint8_t count = 0;
+    if ((rc = getGraceLoginsRemaining(state, username, count))) return partial(265, rc);
+    if (raiseCount(count, t.grLogRemain) &&
+        (rc = writeGraceLoginsRemaining(state, username, t.grLogRemain)))
+      return partial(248, rc);
+  }
+  // 13, 14: volumes and groups.
+  if (t.fvolumes != 0 && (rc = modifyUsersVolRestr(state, username))) return partial(249, rc);
+  if (t.fgroups != 0 && (rc = writeGroupsBelongedTo(state, username))) return partial(250, rc);
+  // 15, 16: home directory and login script (an existing script stays).
+  if (t.fdirHome != 0 && (rc = writeHomeDirectory(state, username, recordText(t.dirHome))))
+    return partial(251, rc);
+  if (t.fdirLogin != 0 && (rc = writeLoginScript(state, username, recordText(t.dirLogin))))
+    return partial(253, rc);
+  return 0;
+}
+
+}  // namespace velm

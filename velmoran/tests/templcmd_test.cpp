@@ -1,0 +1,198 @@
+#include "templcmd.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "template_cli.h"
+#include "rawfile.h"
+#include "templfmt.h"
+#include "test_files.h"
+
+namespace velm {
+namespace {
+
+using test::readBytes;
+using test::TempDir;
+using test::writeBytes;
+
+const char kStaff[] =
+    "\nSTAFF~0~0~0~0~0~0~0~0~0~0~0~0~0~0~2~2~2~2~0~0~0~0~0~0~0~0~0~0~0~0~0~0~0~~~~0~0~0~0~0~0~!";
+
+class TemplateCommand : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string file = dir.file("STAFF.TMP");
+  std::string out, err;
+
+  int run(std::vector<std::string> args, const std::string& input = "") {
+    std::istringstream in(input);
+    std::ostringstream o, e;
+    int rc = templateCommand(args, in, o, e);
+    out = o.str();
+    err = e.str();
+    return rc;
+  }
+};
+
+TEST_F(TemplateCommand, KeepsAFileFromNewToDelete) {
+  ASSERT_EQ(run({"new", file}), 0) << err;
+  EXPECT_EQ(readBytes(file), "13~");
+  ASSERT_EQ(run({"set", file, "staff"}), 0) << err;  // a new title is upper-cased
+  EXPECT_EQ(readBytes(file), std::string("13~") + kStaff);
+  ASSERT_EQ(run({"set", file, "FACULTY", "fdirHome=1", "dirHome=SYS:HOME\\FAC", "numGroups=2",
+                 "group[0]=FACULTY", "group[1]=EVERYONE", "acctExpiryDate[0]=12",
+                 "acctLowLimit=-2147483648", "volLimit[0]=4294967295"}),
+            0)
+      << err;
+  ASSERT_EQ(run({"set", file, "ADMIN", "maxConnect=255", "fmaxConnect=1"}), 0) << err;
+
+  ASSERT_EQ(run({"list", file}), 0);
+  EXPECT_EQ(out, "ADMIN\nFACULTY\nSTAFF\n");
+
+  ASSERT_EQ(run({"show", file, "FACULTY"}), 0);
+  std::istringstream lines(out);
+  std::vector<std::string> shown;
+  for (std::string line; std::getline(lines, line);) shown.push_back(line);
+  ASSERT_EQ(shown.size(), 1u + 5 + 3 + 1 + 3 + 6 + 3 + 1 + 1 + 3 + 3 + 1 + 3 + 3 + 3 + 10 + 10 + 10 + 3 + 10);
+  EXPECT_EQ(shown[0], "title=FACULTY");
+  EXPECT_EQ(shown[1], "facctExpiryDate=0");
+  EXPECT_EQ(shown[6], "acctExpiryDate[0]=12");
+  EXPECT_EQ(shown[11], "acctLowLimit=-2147483648");
+  EXPECT_EQ(shown[14], "fminPwLength=0");
+  EXPECT_EQ(shown[15], "fpwDays=2");
+  EXPECT_EQ(shown[34], "dirHome=SYS:HOME\\FAC");
+  EXPECT_EQ(shown[37], "fvolumes=0");
+  EXPECT_EQ(shown[40], "volName[0]=");
+  EXPECT_EQ(shown[50], "volLimit[0]=0");  // beyond numVolumes: not kept
+  EXPECT_EQ(shown[72], "numGroups=2");
+  EXPECT_EQ(shown[73], "group[0]=FACULTY");
+  EXPECT_EQ(shown[74], "group[1]=EVERYONE");
+  EXPECT_EQ(shown.back(), "group[9]=");
+
+  // A replaced template keeps its place, even when it grows.
+  std::string before = readBytes(file);
+  ASSERT_EQ(run({"set", file, "STAFF", "fdirBatch=1", "dirBatch=C:\\BATCH\\STAFF.BAT"}), 0) << err;
+  std::string after = readBytes(file);
+  EXPECT_EQ(after.substr(0, 4), "13~\n");
+  EXPECT_EQ(after.substr(4, 6), "STAFF~");
+  EXPECT_EQ(after.substr(after.size() - (before.size() - 3 - std::string(kStaff).size())),
+            before.substr(3 + std::string(kStaff).size()));
+
+  ASSERT_EQ(run({"delete", file, "FACULTY"}), 0) << err;
+  ASSERT_EQ(run({"list", file}), 0);
+  EXPECT_EQ(out, "ADMIN\nSTAFF\n");
+  EXPECT_EQ(run({"delete", file, "FACULTY"}), 1);
+  EXPECT_NE(err.find("no template titled \"FACULTY\""), std::string::npos);
+}
+
+TEST_F(TemplateCommand, BadRequestsChangeNothing) {
+  ASSERT_EQ(run({"new", file}), 0);
+  ASSERT_EQ(run({"set", file, "STAFF", "numVolumes=1", "volName[0]=SYS"}), 0);
+  const std::string kept = readBytes(file);
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"set", file, "STAFF", "shoeSize=9"}, "no field is called \"shoeSize\""},
+      {{"set", file, "STAFF", "maxConnect=256"}, "not a number from 0 to 255"},
+      {{"set", file, "STAFF", "pwDays=40000"}, "not a number from -32768 to 32767"},
+      {{"set", file, "STAFF", "acctBalance=12abc"}, "not a number"},
+      {{"set", file, "STAFF", "numGroups=11"}, "not a number from 0 to 10"},
+      {{"set", file, "STAFF", "group=ADMIN"}, "is a list"},
+      {{"set", file, "STAFF", "title[0]=X"}, "is not a list"},
+      {{"set", file, "STAFF", "group[10]=X"}, "indexes 0 to 9"},
+      {{"set", file, "STAFF", "dirHome=" + std::string(80, 'D')}, "at most 79 characters"},
+      {{"set", file, "STAFF", "group[0]=A~B"}, "cannot hold"},
+      {{"set", file, "STAFF", "dirLogin=WOW!"}, "cannot hold"},
+      {{"set", file, "STA~FF", "fgroups=1"}, "cannot hold"},
+      {{"set", file, "NEW!", "fgroups=1"}, "cannot hold"},
+      {{"set", file, "TWO\nLINES", "fgroups=1"}, "cannot hold"},
+      {{"set", file, std::string(48, 'T'), "fgroups=1"}, "at most 47 characters"},
+      {{"set", file, "STAFF", "title="}, "needs a title"},
+      {{"set", file, "STAFF", "fgroups"}, "is not NAME=VALUE"},
+      {{"set", dir.file("NONE.TMP"), "STAFF", "fgroups=1"}, "no such template file"},
+      {{"show", file, "NOBODY"}, "no template titled"},
+      {{"new", file}, "give --force"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    EXPECT_EQ(run(c.args), 1);
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    EXPECT_EQ(readBytes(file), kept);
+  }
+  EXPECT_FALSE(fileExists(dir.file("NONE.TMP")));
+
+  ASSERT_EQ(run({"set", file, "OTHER"}), 0);
+  const std::string two = readBytes(file);
+  EXPECT_EQ(run({"set", file, "OTHER", "title=staff"}), 1);  // renaming onto another title
+  EXPECT_NE(err.find("Template by that name already exists."), std::string::npos) << err;
+  EXPECT_EQ(readBytes(file), two);
+}
+
+TEST_F(TemplateCommand, UsageErrorsAreStatusTwo) {
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {}, {"frobnicate"}, {"new"}, {"list"}, {"show", file}, {"set", file},
+           {"delete", file}, {"convert"}, {"list", file, "extra"}}) {
+    SCOPED_TRACE(args.empty() ? "(none)" : args[0]);
+    EXPECT_EQ(run(args), 2);
+    EXPECT_NE(err.find("usage: velmoran template"), std::string::npos);
+  }
+}
+
+TEST_F(TemplateCommand, OldFilesAreRefusedUntilConverted) {
+  const std::string old = "STAFF~0~0~~1~0~6~0~0~0~~~~STUDENTS~0~0~~0~0~0~~~~!";
+  writeBytes(file, old);
+  EXPECT_EQ(run({"list", file}), 1);
+  EXPECT_NE(err.find("velmoran template convert"), std::string::npos);
+  EXPECT_EQ(run({"set", file, "STAFF", "fgroups=1"}), 1);
+  EXPECT_EQ(readBytes(file), old);
+
+  EXPECT_EQ(run({"convert", file}, "n\n"), 1);  // declined at the prompt
+  EXPECT_NE(err.find("Convert template file to v1.3? [y/N]"), std::string::npos);
+  EXPECT_EQ(readBytes(file), old);
+  EXPECT_EQ(run({"convert", file}), 1);  // no answer at all
+  EXPECT_EQ(readBytes(file), old);
+
+  ASSERT_EQ(run({"convert", file}, "yes\n"), 0) << err;
+  EXPECT_EQ(out, file + ": 2 templates converted\n");
+  ASSERT_EQ(run({"list", file}), 0);
+  EXPECT_EQ(out, "STAFF\nSTUDENTS\n");
+  ASSERT_EQ(run({"show", file, "STAFF"}), 0);
+  EXPECT_NE(out.find("\nminPwLength=6\n"), std::string::npos);
+  EXPECT_NE(out.find("\nfreqPw=1\n"), std::string::npos);
+
+  ASSERT_EQ(run({"convert", file, "--yes"}), 0);
+  EXPECT_EQ(out, file + " already has the current layout\n");
+
+  writeBytes(file, old);
+  ASSERT_EQ(run({"convert", "--yes", file}), 0) << err;
+  EXPECT_EQ(readBytes(file).substr(0, 4), "13~\n");
+}
+
+TEST_F(TemplateCommand, NewWithForceEmptiesAFile) {
+  writeBytes(file, std::string("13~") + kStaff);
+  ASSERT_EQ(run({"new", file, "--force"}), 0);
+  EXPECT_EQ(readBytes(file), "13~");
+}
+
+TEST_F(TemplateCommand, TitlesAreFoundExactlyFirstThenWithoutCase) {
+  writeBytes(file, "13~\nstaff~1~!\nSTAFF~2~!");
+  ASSERT_EQ(run({"show", file, "STAFF"}), 0);
+  EXPECT_NE(out.find("facctExpiryDate=2\n"), std::string::npos);
+  ASSERT_EQ(run({"show", file, "Staff"}), 0);
+  EXPECT_NE(out.find("facctExpiryDate=1\n"), std::string::npos);
+}
+
+TEST_F(TemplateCommand, TheProgramsEntryPointRunsTheSameCommand) {
+  std::ostringstream o, e;
+  EXPECT_EQ(cli::runTemplateCommand({"new", file}, o, e), 0);
+  EXPECT_EQ(readBytes(file), "13~");
+  EXPECT_EQ(cli::runTemplateCommand({"list", file}, o, e), 0);
+  EXPECT_EQ(o.str(), "");
+}
+
+}  // namespace
+}  // namespace velm
