@@ -1,5 +1,7 @@
 #include "runfunctions.h"
 
+#include "selectruns.h"
+
 namespace velm {
 
 void installRunFunctions(RunFunctions& runs) {
@@ -7,7 +9,7 @@ void installRunFunctions(RunFunctions& runs) {
   //   runs.allUsers = &allUsers;
   // Until then the entry stays empty and the dispatcher reports the run as not
   // available.
-  (void)runs;
+  installSelectionRuns(runs);
 }
 
 }  // namespace velm
