@@ -2,9 +2,17 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
+#include "bindfunc.h"
+#include "bvcalls.h"
+#include "group_cli.h"
+#include "iniparse.h"
 #include "statusrun.h"
+#include "template_cli.h"
 #include "tempint.h"
 #include "terminal_boxes.h"
 #include "terminal_progress.h"
@@ -19,6 +27,9 @@ const Subcommand kSubcommands[] = {
      "dispatch one run command string in the current directory", &runRunCommand},
     {"strings", "", "print the string table, one id<TAB>text line per text",
      &runStringsCommand},
+    {"template", "<new|list|show|set|delete|convert> FILE ...",
+     "keep a template file (velmoran template --help)", &runTemplateCommand},
+    {"group", "new NAME...", "create groups on the server in use", &runGroupCommand},
 };
 
 void printUsage(std::ostream& os) {
@@ -46,11 +57,36 @@ bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 }  // namespace
 
 void loadSettings(VelmoranState& state) {
-  // Reads VELMORAN.INI from the Windows directory (natively $VELMORAN_WINDIR, else
-  // $XDG_CONFIG_HOME/velmoran, else ~/.config/velmoran) into the settings record of
-  // `state`, creating the file with its defaults when it is missing. The adding command
-  // takes its number of spaces from there. Wired when the settings reader is built.
-  (void)state;
+  // VELMORAN.INI in the Windows directory (natively $VELMORAN_WINDIR, else
+  // $XDG_CONFIG_HOME/velmoran, else ~/.config/velmoran), created with its defaults when
+  // it is missing. The adding run reads "APPEND" from it.
+  velm::loadSettings(state.iniStruct, state.iniFileName);
+}
+
+bool connectToServer(VelmoranState& state, std::ostream& err) {
+  uint16_t conn = 0;
+  uint16_t code = BVCALLSINIT(nullptr, nullptr);
+  if (code == 0) code = BVGETPRIMARYCONNECTIONID(&conn);
+  if (code != 0) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04X", code);
+    err << "velmoran: no server connection (code 0x" << hex
+        << "): attach and log in with \"brivane login SERVER USER\" and set BRIVANE_NET\n";
+    return false;
+  }
+  state.gconn = conn;
+  char name[kServerNameSize] = {};
+  if (getServerName(state, name) == 0) state.serverInUse = name;
+  return true;
+}
+
+uint32_t countListLines(const std::string& filename) {
+  std::ifstream in(filename, std::ios::binary);
+  uint32_t lines = 0;
+  std::string line;
+  while (std::getline(in, line))
+    if (line.find_first_not_of(" \t\r\x1a") != std::string::npos) ++lines;
+  return lines;
 }
 
 std::string escapeTableText(const std::string& text) {
@@ -117,6 +153,10 @@ int runRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
   // "a1" runs under the adding progress dialog, everything else under DLG_STATUS.
   const std::size_t first = command.find_first_not_of(' ');
   const bool adding = first != std::string::npos && (command[first] == 'a' || command[first] == 'A');
+  // Every run reports a missing connection through its own errors; the adding run's
+  // user also gets the way to make one.
+  std::ostringstream quiet;
+  connectToServer(state, adding ? err : quiet);
 
   const bool redraw = &out == &std::cout && isatty(STDOUT_FILENO) == 1;
   InterruptCancels interrupts;
@@ -126,6 +166,12 @@ int runRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
   TerminalMessageBoxes boxes(std::cin, err, assumeYes);
   state.ghWnd = &window;
   state.messageBoxes = &boxes;
+  if (adding) {
+    // The bar's whole: the people of the user list (word 3 of the command).
+    RunCommandWords commandWords;
+    readFileArgs(command, commandWords);
+    window.showCounts(&state.addingCounts, countListLines(commandWords.filename));
+  }
 
   const int32_t result = adding ? runAddingDialogCommand(state) : runStatusDialogCommand(state);
 

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <csignal>
 #include <utility>
 
@@ -38,6 +39,50 @@ TerminalProgressWindow::TerminalProgressWindow(std::ostream& out, std::ostream& 
 
 TerminalProgressWindow::~TerminalProgressWindow() { finish(); }
 
+void TerminalProgressWindow::showCounts(const AddingCounts* counts, uint32_t total) {
+  counts_ = counts;
+  total_ = total;
+  lastPlain_.clear();
+  plainBucket_ = 0;
+}
+
+std::string TerminalProgressWindow::countsLine() const {
+  constexpr std::size_t kBarWidth = 20;
+  const AddingCounts c = counts_ != nullptr ? *counts_ : AddingCounts{};
+  std::string line;
+  if (total_ != 0) {
+    const uint64_t done = std::min<uint64_t>(c.read, total_);
+    const auto filled = static_cast<std::size_t>(done * kBarWidth / total_);
+    line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '-') + "] " +
+           std::to_string(c.read) + "/" + std::to_string(total_) + " read";
+  } else {
+    line = std::to_string(c.read) + " read";
+  }
+  line += "  created " + std::to_string(c.created) + "  not created " +
+          std::to_string(c.notCreated) + "  modified " + std::to_string(c.modified);
+  return line;
+}
+
+void TerminalProgressWindow::drawCounts(bool final) {
+  const std::string line = countsLine();
+  if (redrawInPlace_) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!final && lineOpen_ && now - lastDraw_ < std::chrono::milliseconds(50)) return;
+    lastDraw_ = now;
+    out_ << '\r' << line.substr(0, kLineWidth) << "\x1b[K";
+    out_.flush();
+    lineOpen_ = true;
+    return;
+  }
+  const uint32_t bucket = counts_->read / kPlainCountsEvery;
+  if ((final || bucket > plainBucket_) && line != lastPlain_) {
+    out_ << line << '\n';
+    out_.flush();
+    lastPlain_ = line;
+  }
+  plainBucket_ = bucket;
+}
+
 void TerminalProgressWindow::setItemText(int control, const std::string& text) {
   std::string& item = items_[control];
   const bool changed = item != text;
@@ -52,7 +97,7 @@ std::string TerminalProgressWindow::itemText(int control) const {
 
 void TerminalProgressWindow::pump() {
   if (!takeCancel_ || !takeCancel_()) return;
-  finish();
+  endLine();
   err_ << "velmoran: cancelling; the run stops at its next check (Ctrl-C again ends it at "
           "once)\n";
   err_.flush();
@@ -60,6 +105,11 @@ void TerminalProgressWindow::pump() {
 }
 
 void TerminalProgressWindow::finish() {
+  if (counts_ != nullptr) drawCounts(true);
+  endLine();
+}
+
+void TerminalProgressWindow::endLine() {
   if (!lineOpen_) return;
   out_ << '\n';
   out_.flush();
@@ -93,12 +143,16 @@ std::string TerminalProgressWindow::statusLine() const {
 void TerminalProgressWindow::show(int control, bool changed) {
   if (control == kError) {
     if (items_[kError].empty()) return;  // an empty text only clears the error line
-    finish();
+    endLine();
     err_ << items_[kError] << '\n';
     err_.flush();
     return;
   }
   if (layout_ == ProgressLayout::Adding && control == kItem) return;  // the password
+  if (counts_ != nullptr) {
+    drawCounts(false);
+    return;
+  }
   const std::string line = statusLine();
   if (redrawInPlace_) {
     out_ << '\r' << line << "\x1b[K";

@@ -2,11 +2,14 @@
 // output, error texts on standard error, Ctrl-C as the Cancel button.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <ostream>
 #include <string>
 
+#include "adding_counts.h"
 #include "ui.h"
 
 namespace velm::cli {
@@ -33,12 +36,26 @@ class TerminalProgressWindow : public ProgressWindow {
   std::string itemText(int control) const override;
   void pump() override;
 
-  // Ends an open status line, so that later output starts on a line of its own.
+  // Shows the adding run's counts instead of its texts: on a terminal a progress bar
+  // with the people read out of `total` (0: not known) and the counts, redrawn in place
+  // at most every 50 ms; otherwise a plain line every kPlainCountsEvery people and one
+  // at the end. `counts` must outlive the window; null goes back to the texts.
+  void showCounts(const AddingCounts* counts, uint32_t total);
+
+  // Ends an open status line, so that later output starts on a line of its own. With
+  // counts shown, draws them a last time first.
   void finish();
+
+  // The counts line: "[####------] 12/40  created 10  not created 1  modified 1".
+  std::string countsLine() const;
+
+  static constexpr uint32_t kPlainCountsEvery = 1000;
 
  private:
   std::string statusLine() const;
   void show(int control, bool changed);
+  void drawCounts(bool final);
+  void endLine();
 
   std::ostream& out_;
   std::ostream& err_;
@@ -48,6 +65,11 @@ class TerminalProgressWindow : public ProgressWindow {
   std::function<void()> onCancel_;
   std::map<int, std::string> items_;
   bool lineOpen_ = false;
+  const AddingCounts* counts_ = nullptr;
+  uint32_t total_ = 0;
+  std::chrono::steady_clock::time_point lastDraw_{};
+  std::string lastPlain_;
+  uint32_t plainBucket_ = 0;
 };
 
 // While it lives, the first Ctrl-C (SIGINT) is taken as Cancel and the next one ends

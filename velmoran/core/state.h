@@ -10,12 +10,21 @@
 #include <string>
 
 #include "acctrec.h"
+#include "adding_counts.h"
+#include "addon.h"
+#include "iniparse.h"
 #include "runfunctions.h"
 #include "templrec.h"
 #include "ui.h"
 #include "userlist.h"
 
 namespace velm {
+
+inline INISTRUCTURE defaultINIStructure() {
+  INISTRUCTURE s;
+  initINIStructure(&s);
+  return s;
+}
 
 inline CHANGES clearedChanges() {
   CHANGES c;
@@ -71,6 +80,20 @@ struct VelmoranState {
   LOGIN_CONTROL_RECORD linfo{};
   // The line of the list report being built; the restriction columns append to it.
   std::string gbuffer;
+
+  // The remembered adding options and window place (VELMORAN.INI) and the file's path;
+  // a new state holds the defaults.
+  INISTRUCTURE iniStruct = defaultINIStructure();
+  std::string iniFileName;
+
+  // The adding run: its options, the person of the line in work (`current_data` above
+  // is the other half), the loaded username algorithm, the state of the duplicate
+  // checks, and what the run has done so far.
+  RUNINFO runinfo{};
+  USERINFO current_user{};
+  USERNAME_CREATION_NAMES uname{};
+  AddonState addon;
+  AddingCounts addingCounts;
 
   // The entry points of the runs the dispatcher calls.
   RunFunctions runs;

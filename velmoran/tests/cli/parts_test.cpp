@@ -168,3 +168,65 @@ TEST(VelmoranMain, ArgumentErrorsExitTwo) {
 
 }  // namespace
 }  // namespace velm::cli
+
+namespace velm::cli {
+namespace {
+
+TEST(TerminalProgressWindow, AddingCountsAsABarOnATerminal) {
+  std::ostringstream out, err;
+  AddingCounts counts;
+  {
+    TerminalProgressWindow window(out, err, ProgressLayout::Adding, true, nullptr, nullptr);
+    window.showCounts(&counts, 40);
+    counts = {10, 7, 2, 1};
+    EXPECT_EQ(window.countsLine(),
+              "[#####---------------] 10/40 read  created 7  not created 2  modified 1");
+    window.setItemText(204, "Reading user information...");  // drawn: nothing shown yet
+    counts = {40, 36, 3, 1};
+    window.setItemText(204, "Processing user information...");  // drawn at most every 50 ms
+    window.setItemText(202, "SECRET42");
+    window.setItemText(203, "Doe, John: No matching template found.");
+  }  // the end draws the last counts and ends the line
+  const std::string first =
+      "\r[#####---------------] 10/40 read  created 7  not created 2  modified 1\x1b[K";
+  const std::string last =
+      "\r[####################] 40/40 read  created 36  not created 3  modified 1\x1b[K\n";
+  EXPECT_EQ(out.str().substr(0, first.size()), first);
+  ASSERT_GE(out.str().size(), last.size());
+  EXPECT_EQ(out.str().substr(out.str().size() - last.size()), last);
+  EXPECT_EQ(out.str().find("SECRET42"), std::string::npos);
+  EXPECT_EQ(err.str(), "Doe, John: No matching template found.\n");
+
+  TerminalProgressWindow unknown(out, err, ProgressLayout::Adding, true, nullptr, nullptr);
+  unknown.showCounts(&counts, 0);
+  EXPECT_EQ(unknown.countsLine(), "40 read  created 36  not created 3  modified 1");
+  unknown.showCounts(nullptr, 0);
+}
+
+TEST(TerminalProgressWindow, AddingCountsAsPlainLinesIntoAFile) {
+  std::ostringstream out, err;
+  AddingCounts counts;
+  TerminalProgressWindow window(out, err, ProgressLayout::Adding, false, nullptr, nullptr);
+  window.showCounts(&counts, 2500);
+  for (uint32_t person = 1; person <= 2500; ++person) {
+    counts.read = person;
+    counts.created = person;
+    window.setItemText(204, "Reading user information...");
+  }
+  window.finish();
+  window.finish();  // the last line once
+  EXPECT_EQ(out.str(),
+            "[########------------] 1000/2500 read  created 1000  not created 0  modified 0\n"
+            "[################----] 2000/2500 read  created 2000  not created 0  modified 0\n"
+            "[####################] 2500/2500 read  created 2500  not created 0  modified 0\n");
+}
+
+TEST(CountListLines, CountsTheLinesThatHoldAnything) {
+  velm::testing::ScopedWorkDir work;
+  velm::testing::writeBytes(work.path() / "people.txt", "Doe\tJohn\r\n\r\n  \nRoe\tRita");
+  EXPECT_EQ(countListLines((work.path() / "people.txt").string()), 2u);
+  EXPECT_EQ(countListLines((work.path() / "none.txt").string()), 0u);
+}
+
+}  // namespace
+}  // namespace velm::cli

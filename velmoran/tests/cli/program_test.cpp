@@ -55,6 +55,8 @@ Outcome runVelmoran(const std::vector<std::string>& args) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    // The settings file goes with the capture, not into the tester's own settings.
+    setenv("VELMORAN_WINDIR", capture.c_str(), 1);
     execv(program.c_str(), argv.data());
     _exit(127);
   }

@@ -1,0 +1,284 @@
+// The adding run's throughput and memory: people per second and peak resident memory
+// for generated user lists of 1,000, 10,000 and 50,000 people, mock and real, with the
+// network in-process and through the daemon. Every run verifies by full name (usernames
+// generated), uses algorithm passwords and one template with an account expiration,
+// password rules, two groups, a volume limit and a home directory. A last mock run of
+// 1,000 new people on the server that now holds the list's accounts shows whether the
+// cost per person grows with the size of the server.
+//
+// Each run is a process of its own (so its peak memory is its own); through the daemon,
+// the server is another process and its peak memory is given too.
+//
+// Usage: adding_bench [SIZE...]   (default 1000 10000 50000)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "adding_run.h"
+#include "bindfunc.h"
+#include "bvcalls.h"
+#include "daemon.h"
+#include "network.h"
+#include "templcmd.h"
+#include "workstation.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace velm;
+using Clock = std::chrono::steady_clock;
+
+constexpr char kPassword[] = "BENCH";
+
+brivane::NetConfig dirConfig(const fs::path& folder) {
+  brivane::NetConfig c;
+  c.kind = brivane::NetConfig::Kind::dir;
+  c.path = folder.string();
+  return c;
+}
+
+brivane::NetConfig tcpConfig(uint16_t port) {
+  brivane::NetConfig c;
+  c.kind = brivane::NetConfig::Kind::tcp;
+  c.host = "127.0.0.1";
+  c.port = port;
+  return c;
+}
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "adding_bench: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// Logs in as SUPERVISOR and makes the connection the server in use of `state`.
+void connect(const brivane::NetConfig& config, VelmoranState& state) {
+  std::string error;
+  auto w = brivane::startWorkstation(config, {}, error);
+  uint8_t id = 0;
+  if (!w || w->shell->attach("FS1", id) != 0 || w->shell->login(id, "SUPERVISOR", kPassword) != 0)
+    fail("cannot log in: " + error);
+  brivane::setCurrentWorkstation(std::move(w));
+  state.gconn = id;
+  state.serverInUse = "FS1";
+}
+
+// A list of `count` people, TAB-separated; names drawn so that some full names and many
+// usernames collide, as in a real school or company.
+void writeList(const fs::path& file, int count, unsigned seed) {
+  static const char* kFirst[] = {"Anna", "Ben", "Clara", "David", "Emma", "Felix", "Grace",
+                                 "Hugo", "Iris", "Jonas", "Karin", "Leo", "Maria", "Nils",
+                                 "Olga", "Paul", "Rosa", "Sven", "Tara", "Umar", "Vera",
+                                 "Walt", "Xena", "Yann", "Zoe"};
+  static const char* kSyllables[] = {"ber", "can", "dol", "fen", "gar", "hal", "ken", "lor",
+                                     "mar", "nor", "pel", "quin", "ros", "sal", "tor", "vin",
+                                     "wes", "yar", "zel", "ash"};
+  std::mt19937 rng(seed);
+  std::ofstream out(file, std::ios::binary);
+  for (int i = 0; i < count; ++i) {
+    std::string last;
+    for (int s = 0; s < 3; ++s) last += kSyllables[rng() % std::size(kSyllables)];
+    last[0] = static_cast<char>(last[0] - 32);
+    const char* first = kFirst[rng() % std::size(kFirst)];
+    const char middle = static_cast<char>('A' + rng() % 26);
+    out << last << '\t' << first << '\t' << middle << "\tBENCH\tperson " << i << '\n';
+  }
+}
+
+// A fresh network with server FS1, the template's groups and the home directories' base,
+// and the template file in `work`. Made in a process of its own.
+void makeNetwork(const fs::path& net, const fs::path& work) {
+  fs::remove_all(net);
+  fs::remove_all(work);
+  fs::create_directories(work);
+  brivane::server::InitOptions o;
+  o.server = "FS1";
+  o.supervisorPassword = kPassword;
+  std::string error;
+  if (!brivane::server::initServer(net, o, &error)) fail(error);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    VelmoranState state;
+    connect(dirConfig(net), state);
+    if (createGroup(state, "STAFFGRP") != 0 || createGroup(state, "LIBRARY") != 0 ||
+        BVCREATEDIRECTORY(state.gconn, 0, "SYS:\\USERS", 0x20) != 0)
+      fail("cannot prepare the server");
+    fs::current_path(work);
+    std::istringstream in;
+    std::ostringstream out, err;
+    const std::string file = "BENCH.TMP";
+    if (templateCommand({"new", file}, in, out, err) != 0 ||
+        templateCommand({"set", file, "BENCH", "facctExpiryDate=1", "acctExpiryDate[0]=12",
+                         "acctExpiryDate[1]=31", "acctExpiryDate[2]=130", "freqPw=1",
+                         "fminPwLength=1", "minPwLength=8", "funiqPw=1", "fpwDays=1",
+                         "pwDays=90", "fgroups=1", "numGroups=2", "group[0]=STAFFGRP",
+                         "group[1]=LIBRARY", "fvolumes=1", "numVolumes=1", "volName[0]=SYS",
+                         "volLimit[0]=20480", "fdirHome=1", "dirHome=SYS:USERS"},
+                        in, out, err) != 0)
+      fail("cannot write the template: " + err.str());
+    brivane::setCurrentWorkstation(nullptr);
+    std::_Exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
+}
+
+struct Figures {
+  double seconds = 0;
+  long created = 0;
+  long peakKb = 0;        // the run's process
+  long serverPeakKb = 0;  // the daemon's process, when there is one
+  double cpuSeconds = 0;  // user and system time of the run's process and the daemon's
+};
+
+double cpuOf(const struct rusage& u) {
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the adding command in a child process; its people per second and peak memory.
+Figures runChild(const brivane::NetConfig& config, const fs::path& work, const std::string& list,
+                 int16_t mock) {
+  int pipefd[2];
+  if (pipe(pipefd) != 0) fail("pipe");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipefd[0]);
+    fs::current_path(work);
+    VelmoranState state;
+    connect(config, state);
+    const auto t0 = Clock::now();
+    const int32_t result =
+        runAddUsers(state, list, 0, 0, mock, "BENCH.TMP", "1203712", -1, 0);
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (result != 0) fail("the run failed with " + std::to_string(result));
+    char buf[64];
+    const int n = std::snprintf(buf, sizeof buf, "%.6f %u\n", seconds, state.addingCounts.created);
+    if (write(pipefd[1], buf, static_cast<std::size_t>(n)) != n) std::_Exit(1);
+    brivane::setCurrentWorkstation(nullptr);
+    std::_Exit(0);
+  }
+  close(pipefd[1]);
+  char buf[64] = {};
+  const ssize_t n = read(pipefd[0], buf, sizeof buf - 1);
+  close(pipefd[0]);
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("a run failed");
+  Figures f;
+  std::sscanf(buf, "%lf %ld", &f.seconds, &f.created);
+  f.peakKb = usage.ru_maxrss;
+  f.cpuSeconds = cpuOf(usage);
+  return f;
+}
+
+// The daemon on `net` in a process of its own: its pid and port.
+pid_t startDaemon(const fs::path& net, uint16_t& port) {
+  int pipefd[2];
+  if (pipe(pipefd) != 0) fail("pipe");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipefd[0]);
+    std::string error;
+    auto servers = brivane::makeLocalConnector(net.string(), error);
+    if (!servers) fail(error);
+    brivane::DaemonOptions options;
+    options.port = 0;
+    brivane::Daemon daemon(*servers, options);
+    if (!daemon.start()) fail("cannot start the daemon");
+    const uint16_t p = daemon.port();
+    if (write(pipefd[1], &p, sizeof p) != sizeof p) std::_Exit(1);
+    close(pipefd[1]);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    int sig = 0;
+    sigwait(&set, &sig);
+    daemon.stop();
+    std::_Exit(0);
+  }
+  close(pipefd[1]);
+  if (read(pipefd[0], &port, sizeof port) != sizeof port) fail("the daemon did not start");
+  close(pipefd[0]);
+  return pid;
+}
+
+struct rusage stopDaemon(pid_t pid) {
+  kill(pid, SIGTERM);
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  return usage;
+}
+
+// One run, through a daemon of its own when `viaDaemon` (its memory and time count).
+Figures measure(bool viaDaemon, const fs::path& net, const fs::path& work,
+                const std::string& list, int16_t mock) {
+  if (!viaDaemon) return runChild(dirConfig(net), work, list, mock);
+  uint16_t port = 0;
+  const pid_t daemon = startDaemon(net, port);
+  Figures f = runChild(tcpConfig(port), work, list, mock);
+  const struct rusage server = stopDaemon(daemon);
+  f.serverPeakKb = server.ru_maxrss;
+  f.cpuSeconds += cpuOf(server);
+  return f;
+}
+
+void report(const char* transport, int size, const char* what, const Figures& f, int people) {
+  std::printf("| %s | %d | %s | %d | %.1f | %.0f | %.2f | %.1f |", transport, size, what,
+              people, f.seconds, people / f.seconds, f.cpuSeconds * 1000.0 / people,
+              static_cast<double>(f.peakKb) / 1024.0);
+  if (f.serverPeakKb != 0)
+    std::printf(" %.1f |\n", static_cast<double>(f.serverPeakKb) / 1024.0);
+  else
+    std::printf(" - |\n");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {1000, 10000, 50000};
+  const fs::path base = fs::temp_directory_path() / ("adding-bench-" + std::to_string(getpid()));
+  const fs::path net = base / "net";
+  const fs::path work = base / "work";
+  constexpr int kLater = 1000;
+
+  std::printf("| transport | list | run | people | seconds | people/s | CPU ms/person | peak RSS MB | server peak RSS MB |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  for (const char* transport : {"in-process", "daemon"}) {
+    const bool viaDaemon = std::string(transport) == "daemon";
+    for (int size : sizes) {
+      makeNetwork(net, work);
+      writeList(work / "PEOPLE.TXT", size, static_cast<unsigned>(size));
+      writeList(work / "LATER.TXT", kLater, 7u);
+      Figures mock = measure(viaDaemon, net, work, "PEOPLE.TXT", 1);
+      Figures real = measure(viaDaemon, net, work, "PEOPLE.TXT", 0);
+      Figures later = measure(viaDaemon, net, work, "LATER.TXT", 1);
+      if (mock.created != real.created) fail("the mock and the real run disagree");
+      report(transport, size, "mock", mock, size);
+      report(transport, size, "real", real, size);
+      const std::string after = "mock of 1,000 more on the server with " +
+                                std::to_string(real.created) + " new accounts";
+      report(transport, size, after.c_str(), later, kLater);
+    }
+  }
+  fs::remove_all(base);
+  return 0;
+}
