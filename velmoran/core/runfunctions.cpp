@@ -1,7 +1,7 @@
 #include "runfunctions.h"
 
-#include "selectruns.h"
 #include "adding_run.h"
+#include "selectruns.h"
 #include "wchangin.h"
 
 namespace velm {
