@@ -2,7 +2,11 @@
 
 #include "deleting.h"
 #include "killdir.h"
+#include "rawfile.h"
 #include "selection.h"
+#include "templfile.h"
+#include "templfmt.h"
+#include "wgeneral.h"
 
 namespace velm {
 
@@ -25,6 +29,32 @@ void installSelectionRuns(RunFunctions& runs) {
   runs.deleteUserSelection = [](VelmoranState& state, const std::string& username) -> int32_t {
     return deleteSingleUser(state, username);
   };
+}
+
+bool loadRunTemplate(VelmoranState& state, const std::string& filename,
+                     const std::string& title, std::string& problem) {
+  RawFile file;
+  if (!file.open(filename, RawFile::Mode::Read)) {
+    problem = filename + ": cannot be opened";
+    return false;
+  }
+  if (checkTemplVersion(file, kTemplVersion) != 1) {
+    problem = filename + " is not a template file of the current layout";
+    return false;
+  }
+  TemplIndex index{};
+  const int16_t count = fillTemplPos(index, file);
+  std::string wanted = title;
+  lower_to_upper_case(wanted);  // titles are kept in upper case
+  CHANGES record = clearedChanges();
+  const int16_t found = findTemplMatch(file, wanted, index, count, record);
+  if (found != 1) {
+    problem = found == 0 ? filename + " holds no template titled \"" + title + "\""
+                         : filename + ": the template cannot be read";
+    return false;
+  }
+  state.gchange = record;
+  return true;
 }
 
 }  // namespace velm
