@@ -65,6 +65,13 @@ void startBulkDelete(const std::string& title, int16_t mock) {
   makeDeleteHeaders(title, mock);
 }
 
+// SUPERVISOR, however the name is written.
+bool isSupervisor(const std::string& username) {
+  std::string name = username;
+  lower_to_upper_case(name);
+  return name == loadText(kTextSupervisor);
+}
+
 std::string withText(const std::string& name, int text) {
   std::string line = name;
   getMsg(line, text, kMsgAppend);
@@ -152,7 +159,7 @@ uint16_t deleteOneUser(VelmoranState& state, const std::string& username, int16_
     errorCodes(state, rc);
     printDeletedToFile(username, false);
   } else {
-    const bool supervisor = username == loadText(kTextSupervisor);
+    const bool supervisor = isSupervisor(username);
     if (supervisor) {
       rc = kSupervisorRefused;
     } else if (mock != 1) {
@@ -173,7 +180,7 @@ uint16_t deleteOneUser(VelmoranState& state, const std::string& username, int16_
 }
 
 uint16_t deleteSingleUser(VelmoranState& state, const std::string& username) {
-  if (username == loadText(kTextSupervisor)) {
+  if (isSupervisor(username)) {
     runProcessError(state, withText(username, kTextCannotDelete));
     return kSupervisorRefused;
   }

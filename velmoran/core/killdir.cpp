@@ -80,6 +80,14 @@ bool cancelled(VelmoranState& state) {
   return state.contflag == 0;
 }
 
+// Removes the directory itself, as the system's remove-directory call does: a file of
+// that name is not a directory and stays.
+void removeDirectory(VelmoranState& state, const std::string& path, const fs::path& host) {
+  std::error_code ec, rec;
+  if (!fs::is_directory(fs::symlink_status(host, ec)) || !fs::remove(host, rec) || rec)
+    logFailure(state, path, kTextDirNotRemoved);
+}
+
 // Removes the directory tree at `host`, named `path` in the log. Returns 0 only when
 // listing failed with too many open files.
 int16_t removeTree(VelmoranState& state, const std::string& path, const fs::path& host) {
@@ -117,8 +125,7 @@ int16_t removeTree(VelmoranState& state, const std::string& path, const fs::path
       if (!fs::remove(entry.path(), rec) || rec) logFailure(state, child, kTextFileNotRemoved);
     }
   }
-  std::error_code rec;
-  if (!fs::remove(host, rec) || rec) logFailure(state, path, kTextDirNotRemoved);
+  removeDirectory(state, path, host);
   return 1;
 }
 

@@ -80,7 +80,9 @@ void beginReport(VelmoranState& state, const SelectionRun& run, const std::strin
 // the modify write and the report line, or of the delete.
 int32_t selectedStep(VelmoranState& state, SelectionRun& run, const std::string& username) {
   if (run.toggle == kModeDelete) return deleteOneUser(state, username, run.write_to_screen);
-  const bool supervisor = username == loadText(kTextSupervisor);
+  std::string upper = username;
+  lower_to_upper_case(upper);
+  const bool supervisor = upper == loadText(kTextSupervisor);
   int32_t result = 0;
   if (run.toggle == kModeModify) {
     if (supervisor) return 0;  // never modified, and left out of a modify list

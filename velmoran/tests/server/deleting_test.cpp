@@ -109,6 +109,8 @@ TEST_F(Deleting, SingleUserDeleteSavesHisDirectoriesFirst) {
   EXPECT_NE(WINmassMode(state, "d6 SUPERVISOR"), 0);
   EXPECT_TRUE(exists("SUPERVISOR"));
   EXPECT_EQ(errorLog(), "SUPERVISOR cannot be deleted\r\n");
+  EXPECT_NE(WINmassMode(state, "d6 supervisor"), 0);
+  EXPECT_EQ(errorLog(), "supervisor cannot be deleted\r\n");
 }
 
 class KillDir : public Deleting {};
@@ -155,6 +157,7 @@ TEST_F(KillDir, RemovesTheTreesListedInADeleteReport) {
 TEST_F(KillDir, FailuresAreLoggedAndNothingOutsideAVolumeIsTouched) {
   makeDir("SYS:KEEP");
   const fs::path keep = host("SYS:KEEP");
+  std::ofstream(keep / "AFILE.TXT") << "a file named as a directory stays";
   fs::create_directory(work.path() / "PRECIOUS");
   testing::writeBytes(work.path() / "LIST.TXT",
                       "Users deleted (dir's owned but NOT deleted) from file: X\n"
@@ -165,6 +168,7 @@ TEST_F(KillDir, FailuresAreLoggedAndNothingOutsideAVolumeIsTouched) {
                       "SYS:..\\..\\PRECIOUS\n" +
                           (work.path() / "PRECIOUS").string() + "\n" +
                           "FS1/SYS:" + std::string(300, 'A') + "\n"
+                          "FS1/SYS:KEEP\\AFILE.TXT\n"
                           "sys:keep");  // last line without a line feed, lower case
   killDir(state, "LIST.TXT", "-F");
   const auto log = lines(kDeletedDirsLog);
@@ -177,7 +181,7 @@ TEST_F(KillDir, FailuresAreLoggedAndNothingOutsideAVolumeIsTouched) {
       "  Deleting Main Dir: SYS:..\\..\\PRECIOUS",
       "SYS:..\\..\\PRECIOUS --> Path or file not found",
   };
-  ASSERT_EQ(log.size(), expected.size() + 2) << file(kDeletedDirsLog);
+  ASSERT_EQ(log.size(), expected.size() + 6) << file(kDeletedDirsLog);
   EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 7), expected);
   EXPECT_TRUE(fs::exists(work.path() / "PRECIOUS"));
   EXPECT_TRUE(fs::exists(host("SYS:LOGIN")));
@@ -186,7 +190,11 @@ TEST_F(KillDir, FailuresAreLoggedAndNothingOutsideAVolumeIsTouched) {
   // directory is not cut into another one.
   EXPECT_EQ(log[7], ("FS1/SYS:" + std::string(300, 'A')).substr(0, kFirstWordLimit) +
                         " --> Path or file not found");
-  EXPECT_EQ(log.back(), "  Deleting Main Dir: SYS:KEEP");
+  EXPECT_EQ(log[8], "  Deleting Main Dir: FS1/SYS:KEEP\\AFILE.TXT");
+  EXPECT_EQ(log[9], "FS1/SYS:KEEP\\AFILE.TXT --> Path or file not found");
+  EXPECT_EQ(log[10], "FS1/SYS:KEEP\\AFILE.TXT directory could not be removed");
+  EXPECT_EQ(log[11], "  Deleting Main Dir: SYS:KEEP");
+  EXPECT_EQ(log[12], "   FILE:  AFILE.TXT");
 
   fs::remove(work.path() / kDeletedDirsLog);
   killDir(state, "MISSING.TXT", "-f");
