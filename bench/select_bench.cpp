@@ -1,9 +1,9 @@
 // The selection runs' throughput and memory on servers of 1,000 and 50,000 users: a list
 // run over all users with every restriction column of the report (full name, account
 // expiration and status, balance, password rules, connections, grace logins, the
-// volumes and the groups), and a mock delete of a group that holds every user (its
-// members read over all GROUP_MEMBERS segments, each user's trustee directories
-// collected on every volume). Figures: users per second, CPU per user and the peak
+// volumes and the groups), and a mock delete of a group of (up to) 8,000 members, the
+// most a group's member list can address (its members read over all GROUP_MEMBERS
+// segments, each member's trustee directories collected on every volume). Figures: users per second, CPU per user and the peak
 // memory of the run's process. The cost per user must not grow with the number of
 // users: compare the rates of the two sizes.
 //
@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,7 @@ using namespace velm;
 using Clock = std::chrono::steady_clock;
 
 constexpr char kPassword[] = "BENCH";
+constexpr int kBenchGroupMembers = 8000;
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "select_bench: %s\n", what.c_str());
@@ -62,9 +64,9 @@ void check(uint16_t rc, const char* what) {
   if (rc != 0) fail(std::string(what) + " failed with " + std::to_string(rc));
 }
 
-// `count` users as account creation leaves them, all members of BENCHGRP and of one of
-// four other groups, each the trustee of his home directory; made in a process of its
-// own.
+// `count` users as account creation leaves them, members of one of four groups and the
+// first 8,000 of BENCHGRP, each the trustee of his home directory and with a limit on SYS;
+// made in a process of its own.
 void makeNetwork(const fs::path& net, int count) {
   fs::remove_all(net);
   brivane::server::InitOptions o;
@@ -102,12 +104,19 @@ void makeNetwork(const fs::path& net, int count) {
       check(BVWRITEPROPERTYVALUE(c, name, kObjectTypeUser, "IDENTIFICATION", 1, value, 0), "name");
       check(BVCREATEPROPERTY(c, name, kObjectTypeUser, "GROUPS_I'M_IN", 2, 0x31), "GROUPS");
       check(BVCREATEPROPERTY(c, name, kObjectTypeUser, "SECURITY_EQUALS", 2, 0x32), "SECEQ");
-      for (const char* g : {groups[0], groups[1 + i % 4]}) {
+      // A group's member list reaches 255 segments of 32 (8,160 members): BENCHGRP holds
+      // the first 8,000 users.
+      for (const char* g : {groups[1 + i % 4], i < kBenchGroupMembers ? groups[0] : nullptr}) {
+        if (g == nullptr) continue;
         check(BVADDOBJECTTOSET(c, name, kObjectTypeUser, "GROUPS_I'M_IN", g, kObjectTypeGroup), "in");
         check(BVADDOBJECTTOSET(c, name, kObjectTypeUser, "SECURITY_EQUALS", g, kObjectTypeGroup), "eq");
         check(BVADDOBJECTTOSET(c, g, kObjectTypeGroup, "GROUP_MEMBERS", name, kObjectTypeUser), "mem");
       }
-      const std::string home = std::string("SYS:USERS\\") + name;
+      // Homes in folders of 500: one folder of 50,000 entries would measure the host
+      // folder's name look-ups, not the runs.
+      const std::string folder = "SYS:USERS\\G" + std::to_string(i / 500);
+      if (i % 500 == 0) check(BVCREATEDIRECTORY(c, 0, folder.c_str(), 0x20), "folder");
+      const std::string home = folder + "\\" + name;
       check(BVCREATEDIRECTORY(c, 0, home.c_str(), 0x20), "home");
       uint32_t id = 0;
       check(BVGETOBJECTID(c, name, kObjectTypeUser, &id), "id");
@@ -219,23 +228,29 @@ int main(int argc, char** argv) {
   std::printf("%-8s %-12s %10s %12s %14s %12s\n", "users", "run", "seconds", "users/s",
               "CPU ms/user", "peak MB");
   for (int size : sizes) {
-    const fs::path net = base / "net";
-    const auto t0 = Clock::now();
-    makeNetwork(net, size);
-    const double setup = std::chrono::duration<double>(Clock::now() - t0).count();
-    std::fprintf(stderr, "(%d users made in %.1f s)\n", size, setup);
+    // SELECT_BENCH_KEEP=DIR keeps the networks in DIR and uses them again: making 50,000
+    // users takes long, the runs do not change them (the delete is a mock run).
+    const char* keep = std::getenv("SELECT_BENCH_KEEP");
+    const fs::path net = (keep != nullptr ? fs::path(keep) : base) / ("net" + std::to_string(size));
+    if (keep == nullptr || !fs::exists(net / "FS1")) {
+      const auto t0 = Clock::now();
+      makeNetwork(net, size);
+      const double setup = std::chrono::duration<double>(Clock::now() - t0).count();
+      std::fprintf(stderr, "(%d users made in %.1f s)\n", size, setup);
+    }
     for (Run run : {Run::List, Run::MockDelete}) {
       const Figures f = runChild(net, base / "work", run);
-      const long users = run == Run::List ? f.lines : size;
+      const long users = run == Run::List ? f.lines : std::min(size, kBenchGroupMembers);
       std::printf("%-8d %-12s %10.2f %12.0f %14.3f %12.1f\n", size,
                   run == Run::List ? "list all" : "mock delete", f.seconds,
                   static_cast<double>(users) / f.seconds,
                   f.cpuSeconds * 1000.0 / static_cast<double>(users),
                   static_cast<double>(f.peakKb) / 1024.0);
       std::fflush(stdout);
-      if (run == Run::MockDelete && f.lines < size)
+      // Each member's line and his home directory's.
+      if (run == Run::MockDelete && f.lines != 2 * users)
         fail("the mock delete listed " + std::to_string(f.lines) + " lines for " +
-             std::to_string(size) + " members");
+             std::to_string(users) + " members");
     }
   }
   fs::remove_all(base);

@@ -264,18 +264,22 @@ int32_t runGroupSelection(VelmoranState& state, const std::string& group, int16_
   // takes him out of GROUP_MEMBERS, which would move later members into segments
   // already read.
   std::vector<std::vector<uint32_t>> segments;
+  std::string readingError;
+  getMsg(readingError, kMsgReadingMembers, 0);
+  readingError += name + ".";
   for (unsigned segment = 1; segment <= kLastSegment; ++segment) {
     uint32_t ids[kMembersPerSegment];
     uint8_t more = 0;
     uint16_t rc =
         getGroupMembersInSegment(state, name, ids, static_cast<uint8_t>(segment), more);
     if (rc != 0) {
-      std::string text;
-      getMsg(text, kMsgReadingMembers, 0);
-      runProcessError(state, text + name + ".");
+      runProcessError(state, readingError);
       errorCodes(state, rc);
       break;
     }
+    // Segment numbers are one byte: the members of further segments cannot be read, and
+    // the run must not pass for one over the whole group.
+    if (segment == kLastSegment && more != 0) runProcessError(state, readingError);
     std::vector<uint32_t> members;
     for (uint32_t id : ids) {
       if (id == 0) break;
