@@ -254,14 +254,18 @@ uint16_t FileSystem::rights(const Place& place) {
   uint16_t result = 0;
   Place p = place;
   auto s = db_.prepare("SELECT object_id, rights FROM trustees WHERE volume=? AND path=?");
-  while (!pending.empty()) {
+  for (;;) {
     s.bind(1, p.volume).bind(2, p.rel);
     while (s.step()) {
       auto id = static_cast<uint32_t>(s.integer(0));
+      auto mask = static_cast<uint16_t>(s.integer(1));
+      // A supervisor right anywhere above reaches everything below it.
+      bool ours = std::find(caller_.equals.begin(), caller_.equals.end(), id) != caller_.equals.end();
+      if (ours && (mask & protocol::kRightSupervisor)) return protocol::kRightsAll;
       auto it = std::find(pending.begin(), pending.end(), id);
       if (it == pending.end()) continue;
-      // The nearest assignment of each trustee is the one that counts.
-      result = static_cast<uint16_t>(result | s.integer(1));
+      // Otherwise the nearest assignment of each trustee is the one that counts.
+      result = static_cast<uint16_t>(result | mask);
       pending.erase(it);
     }
     if (p.rel.empty()) break;

@@ -341,7 +341,8 @@ uint16_t setEntry(Request& r) {
   if (uint16_t rc = fsys.entryByNumber(it->second.place, number, e)) return rc;
   if (e.isDir && !(search & protocol::kSearchDirectories)) return code::kFailure;
   if (!(mask & 0x0002)) return 0;
-  uint32_t attributes = record[4] | (record[5] << 8) | (static_cast<uint32_t>(record[6]) << 16) |
+  uint32_t attributes = record[4] | (static_cast<uint32_t>(record[5]) << 8) |
+                        (static_cast<uint32_t>(record[6]) << 16) |
                         (static_cast<uint32_t>(record[7]) << 24);
   return fsys.setAttributes(it->second.place.child(e.name), attributes);
 }
@@ -399,7 +400,8 @@ uint16_t setFileInfo(Request& r) {
   EntryInfo e;
   if (uint16_t rc = fsys.scan(place.parent(), place.lastName(), 0xFF, 0, false, e)) return rc;
   // The old form carries bits 0..15; the higher bits keep what the entry has.
-  uint32_t attributes = (e.attributes & 0xFFFF0000u) | record[0] | (record[1] << 8);
+  uint32_t attributes =
+      (e.attributes & 0xFFFF0000u) | record[0] | (static_cast<uint32_t>(record[1]) << 8);
   return fsys.setAttributes(place, attributes);
 }
 

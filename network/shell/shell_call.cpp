@@ -57,7 +57,8 @@ void Shell::call(ShellRegs& r, ShellBuffers& b) {
   b.pointer = nullptr;
   switch (r.ah()) {
     case 0xB3:
-      if (r.al() == kSetLoginDigest && inUse(static_cast<uint8_t>(r.cx)) && b.in &&
+      if (r.al() == kSetLoginDigest && r.cx <= kConnections &&
+          inUse(static_cast<uint8_t>(r.cx)) && b.in &&
           b.inSize >= kLoginDigestSize) {
         Connection& c = conns_[r.cx - 1];
         std::memcpy(c.digest.data(), b.in, kLoginDigestSize);

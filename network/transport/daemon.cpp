@@ -4,6 +4,10 @@
 
 #include "frame.h"
 
+namespace {
+constexpr int kWaitSliceMs = 250;
+}
+
 namespace brivane {
 
 Daemon::Daemon(ServerConnector& servers, DaemonOptions options)
@@ -108,8 +112,18 @@ void Daemon::serve(Client& client) {
   }
   std::vector<uint8_t> block;
   std::vector<uint8_t> reply;
+  int idleMs = 0;
   while (!stopping_) {
-    if (recvFrame(client.socket, frame, options_.idleTimeoutMs) != NetStatus::ok) break;
+    // Waits in short slices: some socket layers (Wine's) do not wake a waiting thread
+    // when another thread shuts the socket down, so stop() could not end the wait.
+    const NetStatus st = recvFrame(client.socket, frame, kWaitSliceMs);
+    if (st == NetStatus::timeout) {
+      idleMs += kWaitSliceMs;
+      if (options_.idleTimeoutMs >= 0 && idleMs >= options_.idleTimeoutMs) break;
+      continue;
+    }
+    if (st != NetStatus::ok) break;
+    idleMs = 0;
     uint8_t function = 0;
     if (!readRequest(frame, function, block)) {
       sendFrame(client.socket, {static_cast<uint8_t>(FrameType::refused)}, kFrameTimeoutMs);

@@ -18,13 +18,15 @@ NetStatus sendFrame(Socket& socket, const std::vector<uint8_t>& payload, int tim
 
 NetStatus recvFrame(Socket& socket, std::vector<uint8_t>& payload, int idleTimeoutMs) {
   uint8_t head[4];
+  payload.clear();
   NetStatus st = socket.recvAll(head, sizeof head, idleTimeoutMs, kFrameTimeoutMs);
   if (st != NetStatus::ok) return st;
   const uint32_t n = (uint32_t{head[0]} << 24) | (uint32_t{head[1]} << 16) |
                      (uint32_t{head[2]} << 8) | head[3];
   if (n > kMaxFrame || n == 0) return NetStatus::failed;
   payload.assign(n, 0);
-  return socket.recvAll(payload.data(), n, kFrameTimeoutMs, kFrameTimeoutMs);
+  st = socket.recvAll(payload.data(), n, kFrameTimeoutMs, kFrameTimeoutMs);
+  return st == NetStatus::timeout ? NetStatus::failed : st;
 }
 
 std::vector<uint8_t> makeOpen(const std::string& serverName) {

@@ -28,7 +28,8 @@ constexpr int kFrameTimeoutMs = 30000;
 
 // Sends one frame. Fails with `failed` for a payload over kMaxFrame.
 NetStatus sendFrame(Socket& socket, const std::vector<uint8_t>& payload, int timeoutMs);
-// Receives one frame; `idleTimeoutMs` bounds the wait for its first byte (-1 forever).
+// Receives one frame; `idleTimeoutMs` bounds the wait for its first byte (-1 forever);
+// `timeout` means no byte of a frame came.
 // A length over kMaxFrame is `failed` and nothing of the body is read.
 NetStatus recvFrame(Socket& socket, std::vector<uint8_t>& payload, int idleTimeoutMs);
 

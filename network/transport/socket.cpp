@@ -213,6 +213,8 @@ NetStatus Socket::recvAll(uint8_t* data, std::size_t size, int firstByteTimeoutM
   std::size_t done = 0;
   while (done < size) {
     NetStatus st = waitFor(false, done == 0 ? firstByteTimeoutMs : timeoutMs);
+    // A time-out once some bytes came leaves the stream out of step: a failure.
+    if (st == NetStatus::timeout && done > 0) return NetStatus::failed;
     if (st != NetStatus::ok) return st;
 #ifdef _WIN32
     int n = ::recv(native(handle_), reinterpret_cast<char*>(data + done),

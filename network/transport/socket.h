@@ -36,7 +36,8 @@ class Socket {
   // Sends all `size` bytes, each wait for room bounded by `timeoutMs`.
   NetStatus sendAll(const uint8_t* data, std::size_t size, int timeoutMs);
   // Receives exactly `size` bytes; `firstByteTimeoutMs` bounds the wait for the first
-  // byte (-1 forever), `timeoutMs` every later wait.
+  // byte (-1 forever), `timeoutMs` every later wait. `timeout` means nothing was read; a
+  // time-out after the first byte is `failed`.
   NetStatus recvAll(uint8_t* data, std::size_t size, int firstByteTimeoutMs, int timeoutMs);
 
  private:

@@ -242,6 +242,24 @@ TEST_F(ShellFixture, KeyedLoginAndReloginAfterALostLink) {
   EXPECT_EQ(other.loginWithDigest(id, "ADMIN", digest.data()), 0x89FF);
 }
 
+TEST_F(ShellFixture, SetLoginDigestKeepsItForItsConnectionOnly) {
+  const uint8_t a = attach("FS1");
+  std::vector<uint8_t> block(24);
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i + 1);
+  for (uint16_t cx : {uint16_t{0x0101}, uint16_t{0}, uint16_t{9}, uint16_t{a}}) {
+    ShellRegs r = regs(0xB302);
+    r.cx = cx;
+    ShellBuffers b;
+    b.in = block.data();
+    b.inSize = block.size();
+    shell.call(r, b);
+  }
+  std::array<uint8_t, 16> digest{};
+  ASSERT_TRUE(shell.loginDigest(a, digest));
+  EXPECT_EQ(digest[0], 1);
+  EXPECT_EQ(digest[15], 16);
+}
+
 TEST_F(ShellFixture, PlainLoginWhenTheServerOffersNoKey) {
   net.servers["FS1"].keyed = false;
   const uint8_t a = attach("FS1");

@@ -1,0 +1,350 @@
+// Paths, directories, handles, scans, file entries and space in use.
+#include <fstream>
+
+#include "fixture.h"
+#include "names.h"
+
+namespace brivane {
+namespace testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& p, size_t size) {
+  std::ofstream out(p, std::ios::binary);
+  out << std::string(size, 'x');
+}
+
+TEST(DosNames, RulesOfTheNames) {
+  struct Case {
+    const char* name;
+    bool ok;
+  } cases[] = {
+      {"README.TXT", true}, {"A", true}, {"12345678.123", true}, {"$PRN.DAT", true},
+      {"123456789", false}, {"A.1234", false}, {"A.B.C", false}, {".", false},
+      {"..", false}, {"A B", false}, {"A+B", false}, {"A[1]", false}, {"CON", false},
+      {"con.txt", false}, {"LPT1", false}, {"COM9.X", false}, {"LPT0", true}, {"CLOCK$", false},
+      {"A.", false}, {"", false}, {"A*", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(k.ok, server::validDosName(k.name));
+  }
+  EXPECT_TRUE(server::validDosPattern("*.*"));
+  EXPECT_TRUE(server::validDosPattern("A?C*.T*"));
+  EXPECT_TRUE(server::dosMatch("*.*", "PUBLIC"));
+  EXPECT_TRUE(server::dosMatch("*.TXT", "A.TXT"));
+  EXPECT_FALSE(server::dosMatch("*.TXT", "A.DOC"));
+  EXPECT_TRUE(server::wildcardMatch("J*E", "JDOE"));
+  EXPECT_FALSE(server::wildcardMatch("J?E", "JDOE"));
+}
+
+TEST_F(ServerTest, PathsNeverLeaveTheirVolume) {
+  Client c = supervisor();
+  fs::create_directory(dir / "outside");
+  fs::create_symlink(dir / "outside", sys() / "ESCAPE");
+  fs::create_symlink(sys() / "PUBLIC", sys() / "INSIDE");
+  struct Case {
+    const char* path;
+    uint16_t code;
+  } cases[] = {
+      {"SYS:NEWDIR", 0},
+      {"sys:/newdir2", 0},
+      {"FS1/SYS:NEWDIR3", 0},
+      {"SYS:\\\\NEWDIR4", 0},
+      {"SYS:..", code::kInvalidPath},
+      {"SYS:PUBLIC\\..\\..\\X", code::kInvalidPath},
+      {"SYS:.", code::kInvalidPath},
+      {"SYS:NUL", code::kInvalidPath},
+      {"SYS:AUX.TXT", code::kInvalidPath},
+      {"SYS:TOOLONGNAME", code::kInvalidPath},
+      {"SYS:A B", code::kInvalidPath},
+      {"SYS:ESCAPE\\X", code::kInvalidPath},
+      {"SYS:INSIDE\\X", 0},
+      {"OTHER/SYS:X", code::kInvalidPath},
+      {"NOVOL:X", code::kNoSuchVolume},
+      {"SYS:A:B", code::kInvalidPath},
+      {"NOVOLUME", code::kInvalidPath},
+      {"SYS:MISSING\\CHILD", code::kInvalidPath},
+      {"SYS:PUBLIC", code::kFailure},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.path);
+    EXPECT_EQ(k.code, c.call(req::createDirectory(k.path)));
+  }
+  EXPECT_TRUE(fs::is_directory(sys() / "NEWDIR2"));
+  EXPECT_TRUE(fs::is_directory(sys() / "PUBLIC" / "X"));
+  EXPECT_TRUE(fs::is_empty(dir / "outside"));
+  EXPECT_EQ(code::kInvalidPath, c.call(req::hostPath(0, "SYS:ESCAPE")));
+}
+
+TEST_F(ServerTest, HostNamesMatchWithoutRegardToCase) {
+  Client c = supervisor();
+  fs::create_directories(sys() / "Mixed" / "lower");
+  writeFile(sys() / "Mixed" / "lower" / "notes.txt", 10);
+  ASSERT_EQ(0, c.call(req::hostPath(0, "SYS:MIXED\\LOWER\\NOTES.TXT")));
+  BlockReader r = c.read();
+  uint16_t n = r.u16();
+  std::vector<uint8_t> p = r.bytes(n);
+  EXPECT_EQ((sys() / "Mixed" / "lower" / "notes.txt").string(), std::string(p.begin(), p.end()));
+  EXPECT_EQ(1, r.u8());  // a file
+  EXPECT_EQ(0, c.call(req::createDirectory("SYS:MIXED\\LOWER\\NEW")));
+  EXPECT_TRUE(fs::is_directory(sys() / "Mixed" / "lower" / "NEW"));
+}
+
+TEST_F(ServerTest, SubdirectoryScanWithSequences) {
+  Client c = supervisor();
+  const uint32_t supervisorId = c.idOf("SUPERVISOR");
+  for (const char* d : {"SYS:USERS", "SYS:USERS\\ANNA", "SYS:USERS\\BERT", "SYS:USERS\\CARL"}) {
+    ASSERT_EQ(0, c.call(req::createDirectory(d)));
+  }
+  writeFile(sys() / "USERS" / "FILE.TXT", 1);  // files are not subdirectories
+  std::vector<std::string> names;
+  uint32_t seq = protocol::kScanStart;
+  uint16_t rc;
+  while ((rc = c.call(req::scanDirectoryInfo("SYS:USERS\\*", seq))) == 0) {
+    BlockReader r = c.read();
+    names.push_back(r.fixed(16));
+    r.skip(10);
+    seq = r.u32();
+  }
+  EXPECT_EQ(code::kFailure, rc);
+  EXPECT_EQ((std::vector<std::string>{"ANNA", "BERT", "CARL"}), names);
+  ASSERT_EQ(0, c.call(req::scanDirectoryInfo("SYS:*", protocol::kScanStart)));
+  EXPECT_EQ("LOGIN", c.read().fixed(16));
+  ASSERT_EQ(0, c.call(req::scanDirectoryInfo("SYS:USERS\\B*", protocol::kScanStart)));
+  EXPECT_EQ("BERT", c.read().fixed(16));
+  BlockReader owner = c.read();
+  owner.skip(20);
+  EXPECT_EQ(supervisorId, owner.u32());
+  EXPECT_EQ(code::kInvalidPath, c.call(req::scanDirectoryInfo("SYS:NOPE\\*", protocol::kScanStart)));
+
+  // The driver's form: a handle and a 16-bit sequence, next = returned + 1.
+  ASSERT_EQ(0, c.call(req::allocTemp("SYS:USERS")));
+  uint8_t h = c.reply[0];
+  names.clear();
+  uint16_t s16 = 0;
+  while (c.call(req::scanDirectory(h, s16, "*")) == 0) {
+    BlockReader r = c.read();
+    names.push_back(r.fixed(16));
+    r.skip(10);
+    s16 = static_cast<uint16_t>(r.u16() + 1);
+  }
+  EXPECT_EQ((std::vector<std::string>{"ANNA", "BERT", "CARL"}), names);
+}
+
+TEST_F(ServerTest, DirectoryHandles) {
+  Client c = supervisor();
+  ASSERT_EQ(0, c.call(req::createDirectory("SYS:PUBLIC\\FONTS")));
+  ASSERT_EQ(0, c.call(req::allocTemp("SYS:PUBLIC")));
+  uint8_t h = c.reply[0];
+  EXPECT_EQ(0xFF, c.reply[1]);
+  ASSERT_EQ(0, c.call(req::handlePath(h)));
+  EXPECT_EQ("SYS:PUBLIC", c.read().name());
+  ASSERT_EQ(0, c.call(req::setHandle(h, h, "FONTS")));
+  ASSERT_EQ(0, c.call(req::handlePath(h)));
+  EXPECT_EQ("SYS:PUBLIC/FONTS", c.read().name());
+  ASSERT_EQ(0, c.call(req::setHandle(h, 0, "SYS:")));
+  ASSERT_EQ(0, c.call(req::handlePath(h)));
+  EXPECT_EQ("SYS:", c.read().name());
+  EXPECT_EQ(code::kInvalidPath, c.call(req::setHandle(h, 0, "SYS:NOPE")));
+  EXPECT_EQ(code::kBadDirectoryHandle, c.call(req::setHandle(99, 0, "SYS:PUBLIC")));
+  // Paths relative to a handle; a leading separator starts at the volume's root.
+  ASSERT_EQ(0, c.call(req::createDirectory("LOGIN\\NEW", h)));
+  EXPECT_TRUE(fs::is_directory(sys() / "LOGIN" / "NEW"));
+  ASSERT_EQ(0, c.call(req::setHandle(h, 0, "SYS:PUBLIC")));
+  ASSERT_EQ(0, c.call(req::createDirectory("\\SYSTEM\\NEW", h)));
+  EXPECT_TRUE(fs::is_directory(sys() / "SYSTEM" / "NEW"));
+  EXPECT_EQ(code::kInvalidPath, c.call(req::createDirectory("RELATIVE")));  // no handle
+  ASSERT_EQ(0, c.call(req::freeHandle(h)));
+  EXPECT_EQ(code::kBadDirectoryHandle, c.call(req::freeHandle(h)));
+  // Handles belong to their connection.
+  Client other = supervisor();
+  ASSERT_EQ(0, c.call(req::allocTemp("SYS:PUBLIC")));
+  EXPECT_EQ(code::kBadDirectoryHandle, other.call(req::handlePath(c.reply[0])));
+}
+
+TEST_F(ServerTest, VolumesByNumberAndName) {
+  Client c = supervisor();
+  ASSERT_EQ(0, c.call(req::volumeName(1)));
+  BlockReader r = c.read();
+  EXPECT_EQ(4, r.u8());
+  EXPECT_EQ("VOL1", r.fixed(16));
+  ASSERT_EQ(0, c.call(req::volumeName(5)));  // no such volume: success, empty name
+  EXPECT_EQ(0, c.reply[0]);
+  EXPECT_EQ(code::kNoSuchVolume, c.call(req::volumeName(32)));
+  ASSERT_EQ(0, c.call(req::volumeNumber("vol1")));
+  EXPECT_EQ(1, c.reply[0]);
+  EXPECT_EQ(code::kNoSuchVolume, c.call(req::volumeNumber("NOPE")));
+}
+
+TEST_F(ServerTest, DeletingDirectoriesAndStaleAssignments) {
+  Client c = supervisor();
+  uint32_t id = c.idOf("SUPERVISOR");
+  ASSERT_EQ(0, c.call(req::createDirectory("SYS:GONE")));
+  ASSERT_EQ(0, c.call(req::createDirectory("SYS:GONE\\SUB")));
+  EXPECT_EQ(code::kDirectoryNotEmpty, c.call(req::deleteDirectory("SYS:GONE")));
+  ASSERT_EQ(0, c.call(req::createObject("EX", kUser)));
+  uint32_t ex = c.idOf("EX");
+  ASSERT_EQ(0, c.call(req::addTrustee("SYS:GONE\\SUB", ex, 0xFB)));
+  // Removed behind the server's back (as the directory removal of a delete run does),
+  // then made again: the old assignment does not come back.
+  fs::remove_all(sys() / "GONE");
+  ASSERT_EQ(0, c.call(req::createDirectory("SYS:GONE")));
+  ASSERT_EQ(0, c.call(req::createDirectory("SYS:GONE\\SUB")));
+  EXPECT_EQ(code::kFailure, c.call(req::directoryTrustees("SYS:GONE\\SUB", 0)));
+  ASSERT_EQ(0, c.call(req::deleteDirectory("SYS:GONE\\SUB")));
+  EXPECT_FALSE(fs::exists(sys() / "GONE" / "SUB"));
+  (void)id;
+}
+
+TEST_F(ServerTest, TrusteePathsIterateToAnEmptyPath) {
+  Client c = supervisor();
+  ASSERT_EQ(0, c.createUser("JDOE", "pw"));
+  uint32_t id = c.idOf("JDOE");
+  for (const char* d : {"SYS:USERS", "SYS:USERS\\JDOE", "VOL1:DATA"}) ASSERT_EQ(0, c.call(req::createDirectory(d)));
+  ASSERT_EQ(0, c.call(req::addTrustee("SYS:USERS\\JDOE", id, 0xFB)));
+  ASSERT_EQ(0, c.call(req::addTrustee("SYS:MAIL", id, 0xDB)));
+  ASSERT_EQ(0, c.call(req::addTrustee("VOL1:DATA", id, 0x41)));
+  std::vector<std::string> paths;
+  uint16_t it = 0;
+  for (;;) {
+    ASSERT_EQ(0, c.call(req::trusteePaths(id, 0, it)));
+    BlockReader r = c.read();
+    it = r.u16();
+    r.u16();
+    std::string p = r.name();
+    if (p.empty()) break;
+    paths.push_back(p);
+  }
+  EXPECT_EQ((std::vector<std::string>{"SYS:MAIL", "SYS:USERS\\JDOE"}), paths);
+  ASSERT_EQ(0, c.call(req::trusteePaths(id, 1, 0)));
+  BlockReader r = c.read();
+  r.skip(4);
+  EXPECT_EQ("VOL1:DATA", r.name());
+  EXPECT_EQ(code::kNoSuchVolume, c.call(req::trusteePaths(id, 7, 0)));
+  EXPECT_EQ(code::kNoSuchObject, c.call(req::trusteePaths(0x7FFFFFFF, 0, 0)));
+}
+
+TEST_F(ServerTest, SpaceLimitsAndBlocksInUse) {
+  Client admin = supervisor();
+  Client jdoe = user("JDOE");
+  uint32_t id = admin.idOf("JDOE");
+  ASSERT_EQ(0, admin.call(req::createDirectory("SYS:HOME")));
+  ASSERT_EQ(0, admin.call(req::addTrustee("SYS:HOME", id, 0xFB)));
+  ASSERT_EQ(0, admin.call(req::getRestriction(0, id)));
+  BlockReader r0 = admin.read();
+  EXPECT_EQ(0x40000000u, r0.u32());
+  EXPECT_EQ(0u, r0.u32());
+  ASSERT_EQ(0, admin.call(req::setLimit(0, id, 2500)));
+  // The user makes a directory (he owns it and what lands in it) and notes a file.
+  ASSERT_EQ(0, jdoe.call(req::createDirectory("SYS:HOME\\WORK")));
+  writeFile(sys() / "HOME" / "WORK" / "A.DAT", 5000);       // 2 blocks
+  writeFile(sys() / "HOME" / "WORK" / "B.DAT", 1);          // 1 block
+  writeFile(sys() / "HOME" / "C.DAT", 4096 * 3);            // 3 blocks once noted
+  writeFile(sys() / "HOME" / "ADMIN.DAT", 100);             // not his
+  ASSERT_EQ(0, jdoe.call(req::noteFile(0, "SYS:HOME\\C.DAT")));
+  ASSERT_EQ(0, jdoe.call(req::getRestriction(0, id)));
+  BlockReader r = jdoe.read();
+  EXPECT_EQ(2500u, r.u32());
+  EXPECT_EQ(6u, r.u32());
+  ASSERT_EQ(0, admin.call(req::getRestriction(1, id)));
+  BlockReader r1 = admin.read();
+  EXPECT_EQ(0x40000000u, r1.u32());
+  EXPECT_EQ(0u, r1.u32());
+  // 0x40000000 and above mean no limit, as does removing the restriction.
+  ASSERT_EQ(0, admin.call(req::setLimit(0, id, 0x40000000)));
+  ASSERT_EQ(0, admin.call(req::getRestriction(0, id)));
+  EXPECT_EQ(0x40000000u, admin.read().u32());
+  ASSERT_EQ(0, admin.call(req::setLimit(0, id, 10)));
+  ASSERT_EQ(0, admin.call(req::removeRestriction(0, id)));
+  ASSERT_EQ(0, admin.call(req::getRestriction(0, id)));
+  EXPECT_EQ(0x40000000u, admin.read().u32());
+  EXPECT_EQ(code::kNoSuchVolume, admin.call(req::setLimit(9, id, 10)));
+}
+
+TEST_F(ServerTest, FileEntriesInBothStyles) {
+  Client c = supervisor();
+  writeFile(sys() / "PUBLIC" / "REPORT.TXT", 1234);
+  ASSERT_EQ(0, c.call(req::allocTemp("SYS:PUBLIC")));
+  uint8_t h = c.reply[0];
+  ASSERT_EQ(0, c.call(req::probeExtended()));
+  EXPECT_EQ(128u, c.reply.size());
+
+  const uint32_t supervisorId = c.idOf("SUPERVISOR");
+  ASSERT_EQ(0, c.call(req::scanEntry(h, 0xAF, "REPORT.TXT")));
+  ASSERT_EQ(132u, c.reply.size());
+  BlockReader e = c.read();
+  uint32_t number = e.u32le();
+  e.skip(4);
+  EXPECT_EQ(0u, e.u32le());  // no attributes yet
+  e.skip(20);
+  EXPECT_EQ(supervisorId, e.u32());  // owner, in wire order
+  e.skip(16);
+  EXPECT_EQ(1234u, e.u32le());
+  EXPECT_EQ(10, e.u8());
+  EXPECT_EQ("REPORT.TXT", e.fixed(12));
+
+  ASSERT_EQ(0, c.call(req::setEntry(h, 0xAF, number, protocol::kAttrSharable | protocol::kAttrDeleteInhibit)));
+  ASSERT_EQ(0, c.call(req::scanEntry(h, 0xAF, "REPORT.TXT")));
+  BlockReader e2 = c.read();
+  e2.skip(8);
+  EXPECT_EQ(protocol::kAttrSharable | protocol::kAttrDeleteInhibit, e2.u32le());
+  ASSERT_EQ(0, c.call(req::entryRights(h, "REPORT.TXT")));
+  EXPECT_EQ(0x1FF, c.read().u16le());
+
+  // Directories match only when the search attributes ask for them.
+  ASSERT_EQ(0, c.call(req::createDirectory("SYS:PUBLIC\\SUB")));
+  EXPECT_EQ(code::kFailure, c.call(req::scanEntry(h, 0xAF, "SUB")));
+  ASSERT_EQ(0, c.call(req::scanEntry(h, 0xBF, "SUB")));
+  BlockReader d = c.read();
+  d.skip(8);
+  EXPECT_TRUE(d.u32le() & protocol::kAttrDirectory);
+
+  // The old style: the same attributes in two bytes, numbers high byte first.
+  ASSERT_EQ(0, c.call(req::scanFileInfo(h, "REPORT.TXT")));
+  ASSERT_EQ(94u, c.reply.size());
+  BlockReader o = c.read();
+  o.u16();
+  EXPECT_EQ("REPORT.TXT", o.fixed(14));
+  EXPECT_EQ(0x80, o.u8());
+  EXPECT_EQ(0x00, o.u8());
+  EXPECT_EQ(1234u, o.u32());
+  ASSERT_EQ(0, c.call(req::setFileInfo(h, "REPORT.TXT", 0x00, 0x10)));
+  ASSERT_EQ(0, c.call(req::scanEntry(h, 0xAF, "REPORT.TXT")));
+  BlockReader e3 = c.read();
+  e3.skip(8);
+  // Old-style writes keep the bits they do not carry (delete inhibit).
+  EXPECT_EQ(protocol::kAttrTransactional | protocol::kAttrDeleteInhibit, e3.u32le());
+  EXPECT_EQ(code::kFailure, c.call(req::scanFileInfo(h, "NOFILE.TXT")));
+
+  // Attribute changes need the Modify right.
+  Client jdoe = user("JDOE");
+  ASSERT_EQ(0, c.call(req::addTrustee("SYS:PUBLIC", c.idOf("JDOE"), 0x41)));
+  ASSERT_EQ(0, jdoe.call(req::allocTemp("SYS:PUBLIC")));
+  uint8_t jh = jdoe.reply[0];
+  EXPECT_EQ(code::kNoModifyPrivilege, jdoe.call(req::setFileInfo(jh, "REPORT.TXT", 0x80, 0)));
+  ASSERT_EQ(0, jdoe.call(req::entryRights(jh, "REPORT.TXT")));
+  EXPECT_EQ(0x41, jdoe.read().u16le());
+}
+
+TEST(ExtendedDirectory, ServerWithoutItAnswersFBh) {
+  auto dir = freshFolder("oldstyle");
+  server::InitOptions o;
+  o.server = "OLD";
+  o.supervisorPassword = "pw";
+  o.extendedDirectory = false;
+  std::string error;
+  ASSERT_TRUE(server::initServer(dir, o, &error)) << error;
+  auto net = server::Network::open(dir);
+  Client c(net->connect("OLD"));
+  ASSERT_EQ(0, c.login("SUPERVISOR", "pw"));
+  EXPECT_EQ(code::kNoSuchProperty, c.call(req::probeExtended()));
+  ASSERT_EQ(0, c.call(req::allocTemp("SYS:")));
+  EXPECT_EQ(0, c.call(req::scanFileInfo(c.reply[0], "*", 0xFFFF, 0x10 | 7)));
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace brivane
