@@ -42,6 +42,8 @@ constexpr Heading kNotDeletedHeading{1719, 1720, 1717, 1718};
 
 constexpr uint16_t kVolumeNumbers = 32;
 constexpr uint16_t kSupervisorRefused = 1;
+// A trustee directory could not be written to the list being collected.
+constexpr uint16_t kListNotWritten = 2;
 
 void removeFile(const char* name) {
   std::error_code ec;  // a file that is not there is already removed
@@ -72,6 +74,13 @@ bool isSupervisor(const std::string& username) {
   return name == loadText(kTextSupervisor);
 }
 
+// Writes the user to his report; a report that cannot be written is said at once, for
+// the directories to remove later are recorded there only.
+void recordOutcome(VelmoranState& state, const std::string& username, bool deleted) {
+  if (printDeletedToFile(username, deleted) != 1)
+    errors(state, kErrOpeningFile, deleted ? kDeletedReport : kNotDeletedReport);
+}
+
 std::string withText(const std::string& name, int text) {
   std::string line = name;
   getMsg(line, text, kMsgAppend);
@@ -97,14 +106,12 @@ void makeDeleteHeaders(const std::string& title, int16_t mock) {
   writeHeading(kNotDeletedHeading, title, mock, kNotDeletedReport);
 }
 
-void printDeletedToFile(const std::string& username, bool deleted) {
-  if (!deleted) {
-    printOneWord(username, kOneWordWidth, kNotDeletedReport);
-    return;
-  }
-  printOneWord(username, kOneWordWidth, kDeletedReport);
+int16_t printDeletedToFile(const std::string& username, bool deleted) {
+  if (!deleted) return printOneWord(username, kOneWordWidth, kNotDeletedReport);
+  if (printOneWord(username, kOneWordWidth, kDeletedReport) != 1) return 0;
   // A user who is trustee of no directory has no trustee file: just his name.
-  if (checkIfFileExists(kTrusteeWorkFile) == 1) appendFile(kTrusteeWorkFile, kDeletedReport);
+  if (checkIfFileExists(kTrusteeWorkFile) == 0) return 1;
+  return appendFile(kTrusteeWorkFile, kDeletedReport);
 }
 
 uint16_t checkUserDirectories(VelmoranState& state, uint32_t objectID, uint16_t volumeNumber,
@@ -132,7 +139,11 @@ uint16_t checkUserDirectories(VelmoranState& state, uint32_t objectID, uint16_t 
       return rc;
     }
     if (path[0] == '\0') return 0;
-    printDirectoryLine(std::string(server) + "/" + path, kOneWordWidth, filename);
+    // A directory that cannot be recorded would be lost with its owner: not collected.
+    if (printDirectoryLine(std::string(server) + "/" + path, kOneWordWidth, filename) != 1) {
+      errors(state, kErrOpeningFile, filename);
+      return kListNotWritten;
+    }
   }
 }
 
@@ -156,8 +167,8 @@ uint16_t deleteOneUser(VelmoranState& state, const std::string& username, int16_
     // Most often the user does not exist. Said in the error report too, so that the
     // reason is not lost.
     runProcessError(state, withText(username, kTextNotDeleted));
-    errorCodes(state, rc);
-    printDeletedToFile(username, false);
+    if (rc != kListNotWritten) errorCodes(state, rc);
+    recordOutcome(state, username, false);
   } else {
     const bool supervisor = isSupervisor(username);
     if (supervisor) {
@@ -169,9 +180,9 @@ uint16_t deleteOneUser(VelmoranState& state, const std::string& username, int16_
       runProcessError(state, withText(username, supervisor ? kTextCannotDelete : kTextNotDeleted));
       if (!supervisor) errorCodes(state, rc);
       printProcessingUser(state, username, kModeDelete);
-      printDeletedToFile(username, false);
+      recordOutcome(state, username, false);
     } else {
-      printDeletedToFile(username, true);
+      recordOutcome(state, username, true);
     }
   }
   state.current_data = USERDATA{};

@@ -33,12 +33,13 @@ int16_t printDirectoryLine(const std::string& path, std::size_t width, const std
 void makeDeleteHeaders(const std::string& title, int16_t mock);
 
 // A deleted user: his name to DELETED.RPT, followed by his trustee directories
-// (trustee.$$$). A user not deleted: his name to NOTDELET.RPT.
-void printDeletedToFile(const std::string& username, bool deleted);
+// (trustee.$$$). A user not deleted: his name to NOTDELET.RPT. 1 when written, else 0.
+int16_t printDeletedToFile(const std::string& username, bool deleted);
 
 // Writes the user's trustee directories on volume `volumeNumber` to `filename`, one line
 // each: server name, "/", the path the server returns. 0 when written, 1 when the server
-// has no such volume, else the failing call's code (reported with the username).
+// has no such volume, else the failing call's code (reported with the username), or 2
+// when `filename` could not be written (reported as "Error opening file " + name).
 uint16_t checkUserDirectories(VelmoranState& state, uint32_t objectID, uint16_t volumeNumber,
                               const std::string& filename, const std::string& username);
 

@@ -113,6 +113,22 @@ TEST_F(Deleting, SingleUserDeleteSavesHisDirectoriesFirst) {
   EXPECT_EQ(errorLog(), "supervisor cannot be deleted\r\n");
 }
 
+TEST_F(Deleting, DirectoriesThatCannotBeRecordedKeepTheirOwner) {
+  makeUser("JDOE");
+  makeTrusteeDir("SYS:PROJ", "JDOE");
+  // The working file and the single-user file cannot be written: folders in their way.
+  fs::create_directories(work.path() / kTrusteeWorkFile / "X");
+  fs::create_directories(work.path() / "JDOE.RPT" / "X");
+  testing::writeBytes(work.path() / "DEL.TXT", "JDOE\n");
+  EXPECT_EQ(WINmassMode(state, "d1 0 DEL.TXT 0 0 0 0 0 0"), 0);
+  EXPECT_TRUE(exists("JDOE"));
+  EXPECT_EQ(body(kNotDeletedReport), std::vector<std::string>{word("JDOE")});
+  EXPECT_NE(errorLog().find("Error opening file trustee.$$$\r\n"), std::string::npos);
+  EXPECT_EQ(WINmassMode(state, "d6 JDOE"), 2);
+  EXPECT_TRUE(exists("JDOE"));
+  EXPECT_EQ(errorLog(), "Error opening file JDOE.RPT\r\n");
+}
+
 class KillDir : public Deleting {};
 
 TEST_F(KillDir, RemovesTheTreesListedInADeleteReport) {
