@@ -3,13 +3,14 @@
 // network in-process and through the daemon. Every run verifies by full name (usernames
 // generated), uses algorithm passwords and one template with an account expiration,
 // password rules, two groups, a volume limit and a home directory. A last mock run of
-// 1,000 new people on the server that now holds the list's accounts shows whether the
-// cost per person grows with the size of the server.
+// 1,000 new people (whose names meet none of the list's) on the server that now holds the
+// list's accounts shows whether the cost per person grows with the size of the server.
 //
 // Each run is a process of its own (so its peak memory is its own); through the daemon,
 // the server is another process and its peak memory is given too.
 //
-// Usage: adding_bench [SIZE...]   (default 1000 10000 50000)
+// Usage: adding_bench [--real-up-to N] [SIZE...]   (default 1000 10000 50000)
+// Lists longer than N (default: all) are measured by their mock runs only.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,8 @@
 #include "daemon.h"
 #include "network.h"
 #include "templcmd.h"
+#include "texts.h"
+#include "ui.h"
 #include "workstation.h"
 
 namespace {
@@ -73,22 +76,27 @@ void connect(const brivane::NetConfig& config, VelmoranState& state) {
   state.serverInUse = "FS1";
 }
 
-// A list of `count` people, TAB-separated; names drawn so that some full names and many
-// usernames collide, as in a real school or company.
-void writeList(const fs::path& file, int count, unsigned seed) {
+// A list of `count` people, TAB-separated; names drawn from a pool large enough that
+// collisions stay about as frequent at 50,000 people as at 1,000 (some usernames and a
+// few full names still collide, as in a real school or company).
+// `prefix` begins every last name: a list with a prefix of its own meets none of the
+// names of another.
+void writeList(const fs::path& file, int count, unsigned seed, const std::string& prefix = "") {
   static const char* kFirst[] = {"Anna", "Ben", "Clara", "David", "Emma", "Felix", "Grace",
                                  "Hugo", "Iris", "Jonas", "Karin", "Leo", "Maria", "Nils",
                                  "Olga", "Paul", "Rosa", "Sven", "Tara", "Umar", "Vera",
                                  "Walt", "Xena", "Yann", "Zoe"};
-  static const char* kSyllables[] = {"ber", "can", "dol", "fen", "gar", "hal", "ken", "lor",
-                                     "mar", "nor", "pel", "quin", "ros", "sal", "tor", "vin",
-                                     "wes", "yar", "zel", "ash"};
+  static const char* kSyllables[] = {
+      "ber", "can", "dol", "fen", "gar", "hal", "ken", "lor", "mar", "nor", "pel", "qui",
+      "ros", "sal", "tor", "vin", "wes", "yar", "zel", "ash", "bri", "cor", "dun", "eld",
+      "fal", "gil", "hen", "ivo", "jan", "kal", "lin", "mos", "nil", "oster", "pra", "rud",
+      "sta", "tul", "ulf", "vor"};
   std::mt19937 rng(seed);
   std::ofstream out(file, std::ios::binary);
   for (int i = 0; i < count; ++i) {
-    std::string last;
+    std::string last = prefix;
     for (int s = 0; s < 3; ++s) last += kSyllables[rng() % std::size(kSyllables)];
-    last[0] = static_cast<char>(last[0] - 32);
+    if (prefix.empty()) last[0] = static_cast<char>(last[0] - 32);
     const char* first = kFirst[rng() % std::size(kFirst)];
     const char middle = static_cast<char>('A' + rng() % 26);
     out << last << '\t' << first << '\t' << middle << "\tBENCH\tperson " << i << '\n';
@@ -137,6 +145,7 @@ void makeNetwork(const fs::path& net, const fs::path& work) {
 
 struct Figures {
   double seconds = 0;
+  double startup = 0;     // building the name files from the server, before the first line
   long created = 0;
   long peakKb = 0;        // the run's process
   long serverPeakKb = 0;  // the daemon's process, when there is one
@@ -147,6 +156,22 @@ double cpuOf(const struct rusage& u) {
   return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
+
+// Notes when the run begins its first line: what comes before is its start-up (the name
+// files made from every user of the server), whose cost is the server's size, once.
+class FirstLineClock : public ProgressWindow {
+ public:
+  Clock::time_point firstLine{};
+  void setItemText(int control, const std::string& text) override {
+    if (control == 204 && firstLine == Clock::time_point{} && text == reading_)
+      firstLine = Clock::now();
+  }
+  std::string itemText(int) const override { return std::string(); }
+  void pump() override {}
+
+ private:
+  std::string reading_ = loadText(2800);  // "Reading user information..."
+};
 
 // Runs the adding command in a child process; its people per second and peak memory.
 Figures runChild(const brivane::NetConfig& config, const fs::path& work, const std::string& list,
@@ -159,19 +184,24 @@ Figures runChild(const brivane::NetConfig& config, const fs::path& work, const s
     fs::current_path(work);
     VelmoranState state;
     connect(config, state);
+    FirstLineClock clock;
+    state.ghWnd = &clock;
     const auto t0 = Clock::now();
     const int32_t result =
         runAddUsers(state, list, 0, 0, mock, "BENCH.TMP", "1203712", -1, 0);
-    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const auto t1 = Clock::now();
+    const double seconds = std::chrono::duration<double>(t1 - t0).count();
+    const double startup = std::chrono::duration<double>(clock.firstLine - t0).count();
     if (result != 0) fail("the run failed with " + std::to_string(result));
-    char buf[64];
-    const int n = std::snprintf(buf, sizeof buf, "%.6f %u\n", seconds, state.addingCounts.created);
+    char buf[96];
+    const int n = std::snprintf(buf, sizeof buf, "%.6f %u %.6f\n", seconds,
+                                state.addingCounts.created, startup);
     if (write(pipefd[1], buf, static_cast<std::size_t>(n)) != n) std::_Exit(1);
     brivane::setCurrentWorkstation(nullptr);
     std::_Exit(0);
   }
   close(pipefd[1]);
-  char buf[64] = {};
+  char buf[96] = {};
   const ssize_t n = read(pipefd[0], buf, sizeof buf - 1);
   close(pipefd[0]);
   int status = 0;
@@ -179,7 +209,7 @@ Figures runChild(const brivane::NetConfig& config, const fs::path& work, const s
   wait4(pid, &status, 0, &usage);
   if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("a run failed");
   Figures f;
-  std::sscanf(buf, "%lf %ld", &f.seconds, &f.created);
+  std::sscanf(buf, "%lf %ld %lf", &f.seconds, &f.created, &f.startup);
   f.peakKb = usage.ru_maxrss;
   f.cpuSeconds = cpuOf(usage);
   return f;
@@ -239,8 +269,9 @@ Figures measure(bool viaDaemon, const fs::path& net, const fs::path& work,
 }
 
 void report(const char* transport, int size, const char* what, const Figures& f, int people) {
-  std::printf("| %s | %d | %s | %d | %.1f | %.0f | %.2f | %.1f |", transport, size, what,
-              people, f.seconds, people / f.seconds, f.cpuSeconds * 1000.0 / people,
+  std::printf("| %s | %d | %s | %d | %.1f | %.2f | %.0f | %.0f | %.2f | %.1f |", transport,
+              size, what, people, f.seconds, f.startup, people / f.seconds,
+              people / (f.seconds - f.startup), f.cpuSeconds * 1000.0 / people,
               static_cast<double>(f.peakKb) / 1024.0);
   if (f.serverPeakKb != 0)
     std::printf(" %.1f |\n", static_cast<double>(f.serverPeakKb) / 1024.0);
@@ -253,30 +284,41 @@ void report(const char* transport, int size, const char* what, const Figures& f,
 
 int main(int argc, char** argv) {
   std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  int realUpTo = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--real-up-to" && i + 1 < argc)
+      realUpTo = std::atoi(argv[++i]);
+    else
+      sizes.push_back(std::atoi(argv[i]));
+  }
   if (sizes.empty()) sizes = {1000, 10000, 50000};
   const fs::path base = fs::temp_directory_path() / ("adding-bench-" + std::to_string(getpid()));
   const fs::path net = base / "net";
   const fs::path work = base / "work";
   constexpr int kLater = 1000;
 
-  std::printf("| transport | list | run | people | seconds | people/s | CPU ms/person | peak RSS MB | server peak RSS MB |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("| transport | list | run | people | seconds | start-up s | people/s | people/s after start-up | CPU ms/person | peak RSS MB | server peak RSS MB |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const char* transport : {"in-process", "daemon"}) {
     const bool viaDaemon = std::string(transport) == "daemon";
     for (int size : sizes) {
       makeNetwork(net, work);
       writeList(work / "PEOPLE.TXT", size, static_cast<unsigned>(size));
-      writeList(work / "LATER.TXT", kLater, 7u);
+      // The later people have names of their own: their cost is the run's, not that of
+      // walking through more taken names.
+      writeList(work / "LATER.TXT", kLater, 7u, "Xy");
+      const bool real = realUpTo == 0 || size <= realUpTo;
       Figures mock = measure(viaDaemon, net, work, "PEOPLE.TXT", 1);
-      Figures real = measure(viaDaemon, net, work, "PEOPLE.TXT", 0);
-      Figures later = measure(viaDaemon, net, work, "LATER.TXT", 1);
-      if (mock.created != real.created) fail("the mock and the real run disagree");
       report(transport, size, "mock", mock, size);
-      report(transport, size, "real", real, size);
-      const std::string after = "mock of 1,000 more on the server with " +
-                                std::to_string(real.created) + " new accounts";
-      report(transport, size, after.c_str(), later, kLater);
+      if (real) {
+        Figures made = measure(viaDaemon, net, work, "PEOPLE.TXT", 0);
+        if (mock.created != made.created) fail("the mock and the real run disagree");
+        report(transport, size, "real", made, size);
+        Figures later = measure(viaDaemon, net, work, "LATER.TXT", 1);
+        const std::string after = "mock of 1,000 more on the server with " +
+                                  std::to_string(made.created) + " new accounts";
+        report(transport, size, after.c_str(), later, kLater);
+      }
     }
   }
   fs::remove_all(base);

@@ -151,8 +151,7 @@ std::string ProfileFile::getString(const std::string& section, const std::string
   return cut(d, size);
 }
 
-int32_t ProfileFile::getInt(const std::string& section, const std::string& key,
-                            int32_t def) const {
+int32_t ProfileFile::getInt(const std::string& section, const std::string& key, int32_t def) const {
   std::string v = getString(section, key, "", kIntBuffer);
   if (v.empty()) return def;
   std::size_t i = 0;
@@ -168,8 +167,8 @@ int32_t ProfileFile::getInt(const std::string& section, const std::string& key,
 
 bool ProfileFile::setString(const std::string& section, const std::string& key,
                             const std::string& value) {
-  if (trim(section).empty() || trim(key).empty() || hasLineBreak(section) ||
-      hasLineBreak(key) || hasLineBreak(value) || section.find(']') != npos)
+  if (trim(section).empty() || trim(key).empty() || hasLineBreak(section) || hasLineBreak(key) ||
+      hasLineBreak(value) || section.find(']') != npos)
     return false;
   std::size_t at = findKey(section, key);
   if (at != npos) {
@@ -225,8 +224,7 @@ std::vector<std::string> ProfileFile::keyNames(const std::string& section) const
 }
 
 std::string readProfileString(const std::string& section, const std::string& key,
-                              const std::string& def, std::size_t size,
-                              const std::string& path) {
+                              const std::string& def, std::size_t size, const std::string& path) {
   ProfileFile file;
   file.load(path);
   return file.getString(section, key, def, size);

@@ -41,8 +41,8 @@ class ProfileFile {
   // The value of `key` in `section`, blanks and quotes removed; nothing when missing.
   std::optional<std::string> value(const std::string& section, const std::string& key) const;
   // The value, or `def`, cut to `size` - 1 characters (size 0 gives the empty text).
-  std::string getString(const std::string& section, const std::string& key,
-                        const std::string& def, std::size_t size) const;
+  std::string getString(const std::string& section, const std::string& key, const std::string& def,
+                        std::size_t size) const;
   int32_t getInt(const std::string& section, const std::string& key, int32_t def) const;
 
   // Sets `key` in `section` to `value`, creating the section or the key as needed. False
@@ -82,8 +82,7 @@ class ProfileFile {
 // The Windows-style calls on a file by its full path: each reads the file afresh, and a
 // write saves it at once.
 std::string readProfileString(const std::string& section, const std::string& key,
-                              const std::string& def, std::size_t size,
-                              const std::string& path);
+                              const std::string& def, std::size_t size, const std::string& path);
 int32_t readProfileInt(const std::string& section, const std::string& key, int32_t def,
                        const std::string& path);
 bool writeProfileString(const std::string& section, const std::string& key,

@@ -1,11 +1,11 @@
 #include "rawfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <climits>
 #include <filesystem>
 #include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
 #include <process.h>
@@ -43,9 +43,7 @@ constexpr int kRead = O_RDONLY, kReadWrite = O_RDWR, kCreate = O_CREAT, kExcl = 
               kTrunc = O_TRUNC;
 int64_t seekFd(int fd, int64_t pos, int whence) { return ::lseek(fd, pos, whence); }
 int64_t readFd(int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); }
-int64_t writeFd(int fd, const void* buffer, std::size_t size) {
-  return ::write(fd, buffer, size);
-}
+int64_t writeFd(int fd, const void* buffer, std::size_t size) { return ::write(fd, buffer, size); }
 bool truncateFd(int fd, int64_t size) { return ::ftruncate(fd, size) == 0; }
 bool syncFd(int fd) { return ::fsync(fd) == 0; }
 void closeFd(int fd) { ::close(fd); }
@@ -74,11 +72,21 @@ bool RawFile::open(const std::string& path, Mode mode) {
   close();
   int flags = kRead;
   switch (mode) {
-    case Mode::Read: flags = kRead; break;
-    case Mode::ReadWrite: flags = kReadWrite; break;
-    case Mode::OpenOrCreate: flags = kReadWrite | kCreate; break;
-    case Mode::CreateNew: flags = kReadWrite | kCreate | kExcl; break;
-    case Mode::Truncate: flags = kReadWrite | kCreate | kTrunc; break;
+    case Mode::Read:
+      flags = kRead;
+      break;
+    case Mode::ReadWrite:
+      flags = kReadWrite;
+      break;
+    case Mode::OpenOrCreate:
+      flags = kReadWrite | kCreate;
+      break;
+    case Mode::CreateNew:
+      flags = kReadWrite | kCreate | kExcl;
+      break;
+    case Mode::Truncate:
+      flags = kReadWrite | kCreate | kTrunc;
+      break;
   }
   fd_ = openFd(path, flags);
   if (fd_ == -1) return false;
@@ -96,7 +104,9 @@ void RawFile::close() {
   fd_ = -1;
 }
 
-bool RawFile::seek(int64_t pos) { return fd_ != -1 && pos >= 0 && seekFd(fd_, pos, SEEK_SET) == pos; }
+bool RawFile::seek(int64_t pos) {
+  return fd_ != -1 && pos >= 0 && seekFd(fd_, pos, SEEK_SET) == pos;
+}
 
 int64_t RawFile::read(void* buffer, std::size_t size) {
   if (fd_ == -1) return -1;
@@ -147,7 +157,9 @@ int64_t RawFile::size() {
   return static_cast<int64_t>(st.st_size);
 }
 
-bool RawFile::truncate(int64_t newSize) { return fd_ != -1 && newSize >= 0 && truncateFd(fd_, newSize); }
+bool RawFile::truncate(int64_t newSize) {
+  return fd_ != -1 && newSize >= 0 && truncateFd(fd_, newSize);
+}
 
 bool RawFile::sync() { return fd_ != -1 && syncFd(fd_); }
 
@@ -169,8 +181,7 @@ std::string directoryOf(const std::string& path) {
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
-std::string createFreshFile(const std::string& directory, RawFile& file,
-                            std::string* lastTried) {
+std::string createFreshFile(const std::string& directory, RawFile& file, std::string* lastTried) {
   // Names are tried in turn from a start that differs between processes; the exclusive
   // create makes the name ours, whoever else works in the same directory.
   static unsigned next = processNumber() % 100000u;

@@ -32,10 +32,9 @@ void showPositionError(MessageBoxes& boxes, int code, int errorClass, int32_t va
 char upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
 bool lessNoCase(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(
-      a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<unsigned char>(upper(x)) < static_cast<unsigned char>(upper(y));
-      });
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(upper(x)) < static_cast<unsigned char>(upper(y));
+  });
 }
 
 bool beginsNoCase(const std::string& text, const std::string& prefix) {
@@ -52,7 +51,8 @@ int64_t nextLineFeed(RawFile& file, int64_t from) {
     int64_t n = file.readAt(pos, buf, sizeof buf);
     if (n < 0) return -2;
     if (n == 0) return -1;
-    const char* hit = static_cast<const char*>(std::memchr(buf, kTemplRecordStart, static_cast<std::size_t>(n)));
+    const char* hit =
+        static_cast<const char*>(std::memchr(buf, kTemplRecordStart, static_cast<std::size_t>(n)));
     if (hit) return pos + (hit - buf);
     pos += n;
   }
@@ -181,7 +181,8 @@ int16_t checkTemplVersion(RawFile& handle, int16_t version) {
   char buf[kTemplVersionRead];
   int64_t n = handle.readAt(0, buf, sizeof buf);
   if (n <= 0) return 0;
-  const char* tilde = static_cast<const char*>(std::memchr(buf, kTemplFieldEnd, static_cast<std::size_t>(n)));
+  const char* tilde =
+      static_cast<const char*>(std::memchr(buf, kTemplFieldEnd, static_cast<std::size_t>(n)));
   if (!tilde) return 0;
   return templTextToLong(std::string(static_cast<const char*>(buf), tilde)) == version ? 1 : 0;
 }
@@ -206,7 +207,8 @@ int16_t fillTemplPos(TemplIndex& lfileinfo, RawFile& handle) {
 
 void fillTemplList(TemplList& box, TemplIndex& lfileinfo, int16_t totTempl, RawFile& handle) {
   const int total = std::clamp<int>(totTempl, 0, kMaxTemplates);
-  for (int k = 0; k < total; ++k) lfileinfo[static_cast<std::size_t>(k)].order = static_cast<int16_t>(k);
+  for (int k = 0; k < total; ++k)
+    lfileinfo[static_cast<std::size_t>(k)].order = static_cast<int16_t>(k);
   for (int k = 0; k < total; ++k) {
     char buf[kTemplTitleRead];
     int64_t n = handle.readAt(lfileinfo[static_cast<std::size_t>(k)].filePos, buf, sizeof buf);
@@ -214,15 +216,16 @@ void fillTemplList(TemplList& box, TemplIndex& lfileinfo, int16_t totTempl, RawF
     std::string title = getTemplTitle(std::string(buf, static_cast<std::size_t>(n)));
     box.addString(title);
     int p = box.findString(title);
-    if (p < 0 || p >= k) continue;  // at its own place (the list sorts what it is given)
+    if (p < 0 || p >= k) continue;  // at the end of the list: order[k] is k already
     for (int i = k; i > p; --i)
-      lfileinfo[static_cast<std::size_t>(i)].order = lfileinfo[static_cast<std::size_t>(i - 1)].order;
+      lfileinfo[static_cast<std::size_t>(i)].order =
+          lfileinfo[static_cast<std::size_t>(i - 1)].order;
     lfileinfo[static_cast<std::size_t>(p)].order = static_cast<int16_t>(k);
   }
 }
 
-void loadTempl(MessageBoxes& boxes, TemplList& box, const std::string& filename,
-               int16_t* pTotTempl, TemplIndex& lfileinfo) {
+void loadTempl(MessageBoxes& boxes, TemplList& box, const std::string& filename, int16_t* pTotTempl,
+               TemplIndex& lfileinfo) {
   RawFile file(filename, RawFile::Mode::ReadWrite);
   if (!file.isOpen()) {
     showOpenError(boxes, filename, 2500);
@@ -257,8 +260,8 @@ int16_t readTempl(MessageBoxes& boxes, const std::string& filename, int32_t file
   return 0;
 }
 
-int16_t findTemplMatch(RawFile& handle, const std::string& templName,
-                       const TemplIndex& lfileinfo, int16_t totTempl, CHANGES& gchange) {
+int16_t findTemplMatch(RawFile& handle, const std::string& templName, const TemplIndex& lfileinfo,
+                       int16_t totTempl, CHANGES& gchange) {
   // Consecutive accounts of one template read it once.
   if (fieldText(gchange, *changesFieldsBegin()) == templName) return 1;
   const int total = std::clamp<int>(totTempl, 0, kMaxTemplates);
@@ -278,10 +281,9 @@ int16_t findTemplMatch(RawFile& handle, const std::string& templName,
 
 // ---- Writing
 
-bool writeTemplRaw(const CHANGES& Templ, RawFile* handle, std::string& lbuff,
-                   int16_t fwriteIt) {
+bool writeTemplRaw(const CHANGES& Templ, RawFile* handle, std::string& lbuff, int16_t fwriteIt) {
   lbuff = formatTemplRecord(Templ);
-  if (lbuff.size() > kTemplRecordMax) lbuff.resize(kTemplRecordMax);  // cannot happen: texts are bounded
+  // Texts are bounded by their room, so the widest record stays well below the limit.
   if (fwriteIt == 0) return true;
   return handle != nullptr && handle->write(lbuff.data(), lbuff.size());
 }
@@ -328,7 +330,7 @@ int16_t writeTempl(MessageBoxes& boxes, TEMPL_DATA& tdata, const std::string& fi
   // The index is taken from the file itself, so that a stale one cannot make the write
   // land inside another record.
   const int16_t count = fillTemplPos(lfileinfo, file);
-  if (!isCurrentOrEmpty(file) || (locInFile >= count && count >= kMaxTemplates)) {
+  if (locInFile < 0 || !isCurrentOrEmpty(file) || (locInFile >= count && count >= kMaxTemplates)) {
     showPositionError(boxes, 2600, kMbErrorWithInt, locInFile);
     return 2;
   }
@@ -338,7 +340,8 @@ int16_t writeTempl(MessageBoxes& boxes, TEMPL_DATA& tdata, const std::string& fi
     // The version mark is written with the first record, so that a file created here
     // (empty until now) starts like every other template file.
     std::string text = std::string(kTemplVersionMark) + record;
-    ok = file.writeAt(0, text.data(), text.size()) && file.truncate(static_cast<int64_t>(text.size()));
+    ok = file.writeAt(0, text.data(), text.size()) &&
+         file.truncate(static_cast<int64_t>(text.size()));
     lfileinfo[0].order = 0;
   } else if (locInFile >= count) {
     int64_t end = file.size();
@@ -409,7 +412,8 @@ int16_t deleteTempl(MessageBoxes& boxes, const std::string& filename, TemplIndex
     } else {
       const int64_t cut = pos - 1;
       if (cut < 0 || cut > size) {
-        showError(boxes, loadText(2610) + " 0<=" + std::to_string(cut) + "<=" + std::to_string(size));
+        showError(boxes,
+                  loadText(2610) + " 0<=" + std::to_string(cut) + "<=" + std::to_string(size));
         return 0;
       }
       ok = file.truncate(cut);
@@ -480,12 +484,16 @@ int16_t convertTemplOld(MessageBoxes& boxes, TEMPL_DATA& tdata, const std::strin
 
   bool ok = converted.writeAt(0, kTemplVersionMark, kTemplVersionMarkSize);
   std::string record;
-  for (int32_t start : indexOldTempl(content.data(), content.size())) {
+  // Every old record is converted, those beyond the hundredth too: the converted file
+  // takes the old one's place, and the index simply uses its first hundred like any
+  // other file's.
+  for (int32_t start : indexOldTempl(content.data(), content.size(), SIZE_MAX)) {
     if (!ok) break;
     CHANGES rec;
     initCHANGES(&rec);
     auto from = static_cast<std::size_t>(start);
-    parseOldTemplRecord(content.data() + from, std::min(kTemplRecordMax, content.size() - from), &rec);
+    parseOldTemplRecord(content.data() + from, std::min(kTemplRecordMax, content.size() - from),
+                        &rec);
     ok = writeTemplRaw(rec, &converted, record, 1);
   }
   if (!ok || !stage.commit()) {

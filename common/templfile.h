@@ -70,8 +70,8 @@ void fillTemplList(TemplList& box, TemplIndex& lfileinfo, int16_t totTempl, RawF
 
 // Opens the file, indexes it into `lfileinfo` and *pTotTempl, and fills `box`. An open
 // failure shows "Error opening file <name> while loading templates" and changes nothing.
-void loadTempl(MessageBoxes& boxes, TemplList& box, const std::string& filename,
-               int16_t* pTotTempl, TemplIndex& lfileinfo);
+void loadTempl(MessageBoxes& boxes, TemplList& box, const std::string& filename, int16_t* pTotTempl,
+               TemplIndex& lfileinfo);
 
 // Reads the current-layout record whose title starts at `filePos` into *pTempl. Fields
 // the record text does not reach keep their values: callers clear the record first.
@@ -87,16 +87,16 @@ int16_t readTempl(MessageBoxes& boxes, const std::string& filename, int32_t file
 // Builds the record text of `Templ` (line feed, fields, "!") into `lbuff`, at most
 // kTemplRecordMax bytes; with `fwriteIt` not 0 also writes it at the handle's current
 // position. False when the write failed.
-bool writeTemplRaw(const CHANGES& Templ, RawFile* handle, std::string& lbuff,
-                   int16_t fwriteIt);
+bool writeTemplRaw(const CHANGES& Templ, RawFile* handle, std::string& lbuff, int16_t fwriteIt);
 
 // Stores `Templ` as template number `locInFile` of the file: replaces that template when
 // it exists, appends when `locInFile` is at or beyond the count. Afterwards `lfileinfo`,
 // *ptotTempl and tdata.nTotalTempl hold the new index and count, tdata.curLocInFile the
 // number written. Returns 0, or 2 when nothing was written: the file cannot be opened
 // ("... while writing template"), a text field of `Templ` holds "~", "!" or a line feed
-// (callers check with isTemplText), the file is not of the current layout, or an append
-// would make a 101st template ("Error writing template - Invalid template location (n)").
+// (callers check with isTemplText), or, with "Error writing template - Invalid template
+// location (n)", `locInFile` is negative, the file is not empty and not of the current
+// layout, or an append would make a 101st template.
 int16_t writeTempl(MessageBoxes& boxes, TEMPL_DATA& tdata, const std::string& filename,
                    const CHANGES& Templ, TemplIndex& lfileinfo, int16_t locInFile,
                    int16_t* ptotTempl, int openFlag);
@@ -122,8 +122,8 @@ int16_t deleteTempl(MessageBoxes& boxes, const std::string& filename, TemplIndex
 // Makes `gchange` the template titled `templName` (compared exactly, letter case
 // included): 1 when it holds it on return (without reading when it already did), 0 when
 // no indexed template has that title, -1 on a read error.
-int16_t findTemplMatch(RawFile& handle, const std::string& templName,
-                       const TemplIndex& lfileinfo, int16_t totTempl, CHANGES& gchange);
+int16_t findTemplMatch(RawFile& handle, const std::string& templName, const TemplIndex& lfileinfo,
+                       int16_t totTempl, CHANGES& gchange);
 
 // Copies `srcfilename` over `destfilename`: 1, or 0 when a file cannot be opened or the
 // copy cannot be written.
@@ -133,10 +133,10 @@ int16_t duplicateFile(const std::string& destfilename, const std::string& srcfil
 int16_t compareFile(const std::string& fname1, const std::string& fname2);
 
 // Converts an old-layout file to the current layout after asking "Convert template file
-// to v1.3?" (OK / Cancel). Returns 0 when the file is of the current layout or was
-// converted (then `lfileinfo` and *pTotTempl index the new file), 2 when the user
-// declined or a file could not be opened or written (the file is then unchanged). Sets
-// tdata.fOldTempl once the file is found to be old.
+// to v1.3?" (OK / Cancel). Every old record is converted; the index takes the first 100. Returns 0
+// when the file is of the current layout or was converted (then `lfileinfo` and *pTotTempl index
+// the new file), 2 when the user declined or a file could not be opened or written (the file is
+// then unchanged). Sets tdata.fOldTempl once the file is found to be old.
 int16_t convertTemplOld(MessageBoxes& boxes, TEMPL_DATA& tdata, const std::string& filename,
                         int16_t* pTotTempl, TemplIndex& lfileinfo);
 

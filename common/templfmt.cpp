@@ -36,9 +36,12 @@ void appendText(std::string& out, const std::string& text) {
   out += kTemplFieldEnd;
 }
 
+// A text field holds a zero-terminated text: a zero byte read from a file ends it.
+std::string textOf(const std::string& word) { return word.substr(0, word.find('\0')); }
+
 void storeWord(CHANGES& t, const ChangesField& f, int index, const std::string& word) {
   if (f.kind == FieldKind::Text)
-    setFieldText(t, f, index, word);
+    setFieldText(t, f, index, textOf(word));
   else
     setFieldNumber(t, f, index, templTextToLong(word));
 }
@@ -60,7 +63,7 @@ void clearVolume(CHANGES& t, int i) {
 // so they are dropped rather than allowed to break the converted file.
 std::string oldText(const std::string& word) {
   std::string text;
-  for (char ch : word)
+  for (char ch : textOf(word))
     if (ch != kTemplRecordEnd && ch != '\n' && ch != '\r') text += ch;
   return text;
 }
@@ -142,7 +145,7 @@ void readOldRecord(OldReader& in, CHANGES& t) {
   for (;;) {
     if (!in.take()) return;
     if (in.word.empty()) break;
-    if (t.numGroups < kMaxGroups) {
+    if (t.numGroups < kMaxGroups && !in.text().empty()) {
       setFieldText(t, group, t.numGroups, in.text());
       ++t.numGroups;
     }
@@ -166,7 +169,7 @@ void readOldRecord(OldReader& in, CHANGES& t) {
       if (!in.take()) return;
       limit = static_cast<uint32_t>(in.number());
     }
-    if (t.numVolumes < kMaxVolumes) {
+    if (t.numVolumes < kMaxVolumes && !name.empty()) {
       int i = t.numVolumes;
       setFieldText(t, volName, i, name);
       t.volLimit[i] = limit;
@@ -268,8 +271,8 @@ void parseTemplRecord(const char* text, std::size_t length, CHANGES* pTempl) {
     } else if (isGroupBlock(*f)) {
       const int wanted = clampCount(t.numGroups, kMaxGroups);
       int done = 0;
-      while (done < wanted && readTemplWord(cursor, word) && !word.empty())
-        setFieldText(t, *f, done++, word);
+      while (done < wanted && readTemplWord(cursor, word) && !textOf(word).empty())
+        setFieldText(t, *f, done++, textOf(word));
       t.numGroups = static_cast<int16_t>(done);
     } else {
       for (int i = 0; i < f->count; ++i) {
@@ -286,11 +289,11 @@ std::size_t parseOldTemplRecord(const char* text, std::size_t length, CHANGES* p
   return in.used();
 }
 
-std::vector<int32_t> indexOldTempl(const char* text, std::size_t length) {
+std::vector<int32_t> indexOldTempl(const char* text, std::size_t length, std::size_t most) {
   std::vector<int32_t> starts;
   std::size_t pos = 0;
-  while (starts.size() < static_cast<std::size_t>(kMaxTemplates) && pos < length &&
-         text[pos] != kTemplRecordEnd && pos <= static_cast<std::size_t>(INT32_MAX)) {
+  while (starts.size() < most && pos < length && text[pos] != kTemplRecordEnd &&
+         pos <= static_cast<std::size_t>(INT32_MAX)) {
     starts.push_back(static_cast<int32_t>(pos));
     CHANGES scratch;
     initCHANGES(&scratch);

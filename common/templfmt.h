@@ -74,8 +74,9 @@ void parseTemplRecord(const char* text, std::size_t length, CHANGES* pTempl);
 // missing field, or a field that begins with the file's closing "!", ends the read.
 std::size_t parseOldTemplRecord(const char* text, std::size_t length, CHANGES* pTempl);
 
-// The start of every old-layout record in a file's content, at most 100, up to the "!"
+// The start of every old-layout record in a file's content, at most `most`, up to the "!"
 // that ends the file (or the end of the content).
-std::vector<int32_t> indexOldTempl(const char* text, std::size_t length);
+std::vector<int32_t> indexOldTempl(const char* text, std::size_t length,
+                                   std::size_t most = kMaxTemplates);
 
 }  // namespace velm

@@ -106,11 +106,16 @@ const ChangesField* findChangesField(const std::string& name) {
 int64_t fieldNumber(const CHANGES& rec, const ChangesField& field, int index) {
   const unsigned char* p = elementOf(rec, field, index);
   switch (field.kind) {
-    case FieldKind::Int16: return load<int16_t>(p);
-    case FieldKind::Int32: return load<int32_t>(p);
-    case FieldKind::UInt32: return load<uint32_t>(p);
-    case FieldKind::UInt8: return *p;
-    case FieldKind::Text: break;
+    case FieldKind::Int16:
+      return load<int16_t>(p);
+    case FieldKind::Int32:
+      return load<int32_t>(p);
+    case FieldKind::UInt32:
+      return load<uint32_t>(p);
+    case FieldKind::UInt8:
+      return *p;
+    case FieldKind::Text:
+      break;
   }
   return 0;
 }
@@ -120,29 +125,46 @@ void setFieldNumber(CHANGES& rec, const ChangesField& field, int index, int64_t 
   // Narrowing goes through the unsigned type of the same width: the value wraps.
   auto bits = static_cast<uint64_t>(value);
   switch (field.kind) {
-    case FieldKind::Int16: store(p, static_cast<int16_t>(static_cast<uint16_t>(bits))); break;
-    case FieldKind::Int32: store(p, static_cast<int32_t>(static_cast<uint32_t>(bits))); break;
-    case FieldKind::UInt32: store(p, static_cast<uint32_t>(bits)); break;
-    case FieldKind::UInt8: *p = static_cast<uint8_t>(bits); break;
-    case FieldKind::Text: break;
+    case FieldKind::Int16:
+      store(p, static_cast<int16_t>(static_cast<uint16_t>(bits)));
+      break;
+    case FieldKind::Int32:
+      store(p, static_cast<int32_t>(static_cast<uint32_t>(bits)));
+      break;
+    case FieldKind::UInt32:
+      store(p, static_cast<uint32_t>(bits));
+      break;
+    case FieldKind::UInt8:
+      *p = static_cast<uint8_t>(bits);
+      break;
+    case FieldKind::Text:
+      break;
   }
 }
 
 int64_t fieldMin(const ChangesField& field) {
   switch (field.kind) {
-    case FieldKind::Int16: return INT16_MIN;
-    case FieldKind::Int32: return INT32_MIN;
-    default: return 0;
+    case FieldKind::Int16:
+      return INT16_MIN;
+    case FieldKind::Int32:
+      return INT32_MIN;
+    default:
+      return 0;
   }
 }
 
 int64_t fieldMax(const ChangesField& field) {
   switch (field.kind) {
-    case FieldKind::Int16: return INT16_MAX;
-    case FieldKind::Int32: return INT32_MAX;
-    case FieldKind::UInt32: return UINT32_MAX;
-    case FieldKind::UInt8: return UINT8_MAX;
-    case FieldKind::Text: break;
+    case FieldKind::Int16:
+      return INT16_MAX;
+    case FieldKind::Int32:
+      return INT32_MAX;
+    case FieldKind::UInt32:
+      return UINT32_MAX;
+    case FieldKind::UInt8:
+      return UINT8_MAX;
+    case FieldKind::Text:
+      break;
   }
   return 0;
 }

@@ -22,8 +22,8 @@ constexpr uint32_t kNoVolumeLimit = 0x40000000u;  // a volLimit of this value: n
 
 #pragma pack(push, 1)
 struct CHANGES {
-  char title[kTitleSize];     // upper case, unique in its file; matched with DEPARTMENT
-  int16_t facctExpiryDate;    // 2: no expiration (acctExpiryDate all zero)
+  char title[kTitleSize];   // upper case, unique in its file; matched with DEPARTMENT
+  int16_t facctExpiryDate;  // 2: no expiration (acctExpiryDate all zero)
   int16_t facctDisabled;
   int16_t facctBalance;
   int16_t facctLowLimit;      // 2: unlimited credit (acctLowLimit -2147483648)
@@ -33,37 +33,37 @@ struct CHANGES {
   int32_t acctBalance;
   int32_t acctLowLimit;
   int32_t acctAddBalance;
-  int16_t fpwExpiryDate;      // 2: no password expiration (pwExpiryDate all zero)
-  int16_t fminPwLength;       // not applied when freqPw is 0
-  int16_t fpwDays;            // 2 leave; anything else sets pwDays
-  int16_t freqPw;             // 2 leave, 1 required, 0 not required
-  int16_t freqPwChg;          // 2 not stated, 1 periodic change on, 0 off
-  int16_t funiqPw;            // 2 leave, 1 unique passwords required, 0 not
+  int16_t fpwExpiryDate;  // 2: no password expiration (pwExpiryDate all zero)
+  int16_t fminPwLength;   // not applied when freqPw is 0
+  int16_t fpwDays;        // 2 leave; anything else sets pwDays
+  int16_t freqPw;         // 2 leave, 1 required, 0 not required
+  int16_t freqPwChg;      // 2 not stated, 1 periodic change on, 0 off
+  int16_t funiqPw;        // 2 leave, 1 unique passwords required, 0 not
   uint8_t pwExpiryDate[3];
   uint8_t minPwLength;
-  int16_t pwDays;             // 0 when periodic change is off
+  int16_t pwDays;  // 0 when periodic change is off
   int16_t fmaxConnect;
   int16_t fgrLogAllowed;
   int16_t fgrLogRemain;
   uint8_t maxConnect;
   uint8_t grLogAllowed;
   uint8_t grLogRemain;
-  int16_t ffullname;          // list runs: the report shows the full name
+  int16_t ffullname;  // list runs: the report shows the full name
   int16_t fdirHome;
   int16_t fdirLogin;
   int16_t fdirBatch;
-  char dirHome[kPathSize];    // "VOLUME:DIR\SUBDIR" under which home directories are made
-  char dirLogin[kPathSize];   // login script file to copy
-  char dirBatch[kPathSize];   // DOS path of the batch file run for new accounts
+  char dirHome[kPathSize];   // "VOLUME:DIR\SUBDIR" under which home directories are made
+  char dirLogin[kPathSize];  // login script file to copy
+  char dirBatch[kPathSize];  // DOS path of the batch file run for new accounts
   int16_t fvolumes;
-  int16_t overwriteVolumes;   // 1 replace the account's volume limits, 0 add to them
-  int16_t numVolumes;         // 0..10
+  int16_t overwriteVolumes;  // 1 replace the account's volume limits, 0 add to them
+  int16_t numVolumes;        // 0..10
   char volName[kMaxVolumes][kNameSize];
   uint32_t volLimit[kMaxVolumes];  // kilobytes; kNoVolumeLimit for none
   int16_t volFlags[kMaxVolumes];   // 1 when the entry's limit is kNoVolumeLimit
   int16_t fgroups;
-  int16_t overwriteGroups;    // 1 replace the account's groups, 0 add to them
-  int16_t numGroups;          // 0..10
+  int16_t overwriteGroups;  // 1 replace the account's groups, 0 add to them
+  int16_t numGroups;        // 0..10
   char group[kMaxGroups][kNameSize];
 };
 #pragma pack(pop)
@@ -83,13 +83,13 @@ using TemplIndex = std::array<TEMPLFILE_INFO, kMaxTemplates>;
 
 // The loaded template file (global `tdata`).
 struct TEMPL_DATA {
-  int16_t fTemplLoaded = 0;    // a template file was loaded or created since the start
-  int16_t fOldTempl = 0;       // the file being edited was converted from the old layout
-  int16_t nTotalTempl = 0;     // templates in the file being edited
+  int16_t fTemplLoaded = 0;  // a template file was loaded or created since the start
+  int16_t fOldTempl = 0;     // the file being edited was converted from the old layout
+  int16_t nTotalTempl = 0;   // templates in the file being edited
   char TemplFilename[128] = {};
-  std::string ptfilename;      // the working copy while the template list dialog is open
+  std::string ptfilename;  // the working copy while the template list dialog is open
   int32_t lSize = 0;
-  int16_t curLocInFile = 0;    // file position number of the template written last
+  int16_t curLocInFile = 0;  // file position number of the template written last
 };
 
 // ---- The fields by name: one table serves the file writer and reader, the command line
@@ -100,9 +100,9 @@ enum class FieldKind : uint8_t { Text, Int16, Int32, UInt32, UInt8 };
 struct ChangesField {
   const char* name;
   FieldKind kind;
-  std::size_t offset;    // of element 0
-  int count;             // elements (1 for a scalar)
-  std::size_t size;      // bytes of one element (a text's room includes its zero)
+  std::size_t offset;  // of element 0
+  int count;           // elements (1 for a scalar)
+  std::size_t size;    // bytes of one element (a text's room includes its zero)
 };
 
 // Every field of CHANGES in record order.

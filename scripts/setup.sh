@@ -2,7 +2,7 @@
 # Installs the Debian packages a fresh machine lacks for both builds and the tests.
 set -euo pipefail
 packages=(cmake g++ make googletest libgtest-dev libgmock-dev
-          g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 xvfb xauth
+          g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 xvfb xauth fonts-liberation
           libsqlite3-dev libncurses-dev clang)
 missing=()
 for p in "${packages[@]}"; do

@@ -44,16 +44,16 @@ TEST(Profile, ReadsLikeTheWindowsProfileFunctions) {
     const char* text;
   } cases[] = {
       {"windows", "NetWarn", "1", 20, "0"},
-      {"WINDOWS", "netwarn", "1", 20, "0"},           // names without regard to case
-      {"windows", "Load", "", 64, "quoted value"},    // blanks and the quotes go
-      {"windows", "Load", "", 7, "quoted"},           // cut to the room minus one
+      {"WINDOWS", "netwarn", "1", 20, "0"},         // names without regard to case
+      {"windows", "Load", "", 64, "quoted value"},  // blanks and the quotes go
+      {"windows", "Load", "", 7, "quoted"},         // cut to the room minus one
       {"windows", "Load", "", 0, ""},
-      {"windows", "Empty", "dflt", 20, ""},           // present but empty
-      {"windows", "NoEquals", "dflt", 20, "dflt"},    // a line without "=" is no value
-      {"windows", "Half", "", 20, "'open"},           // one quote stays
-      {"windows", "Missing", "dflt  ", 20, "dflt"},   // the default loses trailing blanks
+      {"windows", "Empty", "dflt", 20, ""},          // present but empty
+      {"windows", "NoEquals", "dflt", 20, "dflt"},   // a line without "=" is no value
+      {"windows", "Half", "", 20, "'open"},          // one quote stays
+      {"windows", "Missing", "dflt  ", 20, "dflt"},  // the default loses trailing blanks
       {"windows", "Missing", "default", 4, "def"},
-      {"windows", "Second", "none", 20, "none"},      // only the first section counts
+      {"windows", "Second", "none", 20, "none"},  // only the first section counts
       {"386enh", "InDOSPolling", "", 20, "no"},
       {"386Enh", "FileSysChange", "", 20, "off"},
       {"Nowhere", "Key", "x", 20, "x"},
@@ -70,10 +70,10 @@ TEST(Profile, ReadsLikeTheWindowsProfileFunctions) {
     int32_t def;
     int32_t value;
   } ints[] = {
-      {"windows", "NetWarn", 1, 0},   {"windows", "Missing", 50, 50},
-      {"windows", "Empty", 30, 30},   {"windows", "Load", 5, 0},
-      {"386Enh", "Number", 5, -12},   {"386Enh", "Big", 0, 1},  // wraps in 32 bits
-      {"386Enh", "Hex", 9, 0},        {"386Enh", "Plus", 0, 7},
+      {"windows", "NetWarn", 1, 0}, {"windows", "Missing", 50, 50},
+      {"windows", "Empty", 30, 30}, {"windows", "Load", 5, 0},
+      {"386Enh", "Number", 5, -12}, {"386Enh", "Big", 0, 1},  // wraps in 32 bits
+      {"386Enh", "Hex", 9, 0},      {"386Enh", "Plus", 0, 7},
   };
   for (const IntCase& c : ints) {
     SCOPED_TRACE(std::string(c.section) + "/" + c.key);
@@ -98,9 +98,8 @@ TEST(Profile, WritesChangeOneLineAndKeepTheRest) {
        "; mine\r\n[adding]\r\n  run = REAL ; old\r\nAPPEND=NO\r\n", "ADDING", "RUN", "MOCK",
        "; mine\r\n[adding]\r\nrun=MOCK\r\nAPPEND=NO\r\n"},
       {"line ends of other lines kept", "[A]\nX=1\nY=2\n", "A", "X", "3", "[A]\nX=3\nY=2\n"},
-      {"new key behind the section's last key",
-       "[A]\r\nX=1\r\n; about B\r\n\r\n[B]\r\nZ=1\r\n", "a", "Y", "2",
-       "[A]\r\nX=1\r\nY=2\r\n; about B\r\n\r\n[B]\r\nZ=1\r\n"},
+      {"new key behind the section's last key", "[A]\r\nX=1\r\n; about B\r\n\r\n[B]\r\nZ=1\r\n",
+       "a", "Y", "2", "[A]\r\nX=1\r\nY=2\r\n; about B\r\n\r\n[B]\r\nZ=1\r\n"},
       {"new key in an empty section", "[A]\r\n\r\n[B]\r\n", "A", "K", "v",
        "[A]\r\nK=v\r\n\r\n[B]\r\n"},
       {"new section after a blank line", "[A]\r\nX=1\r\n", "B", "K", "v",

@@ -44,7 +44,8 @@ inline CHANGES fullRecord(const std::string& title) {
   c.fvolumes = 1, c.overwriteVolumes = 1, c.numVolumes = kMaxVolumes;
   for (int i = 0; i < kMaxVolumes; ++i) {
     setFieldText(c, *findChangesField("volName"), i, std::string(46, 'V') + char('0' + i));
-    c.volLimit[i] = i == 0 ? 0xFFFFFFFFu : (i == 1 ? kNoVolumeLimit : static_cast<uint32_t>(i * 4096));
+    c.volLimit[i] =
+        i == 0 ? 0xFFFFFFFFu : (i == 1 ? kNoVolumeLimit : static_cast<uint32_t>(i * 4096));
     c.volFlags[i] = i == 1 ? 1 : 0;
   }
   c.fgroups = 1, c.overwriteGroups = 1, c.numGroups = kMaxGroups;

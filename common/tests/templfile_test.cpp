@@ -50,7 +50,8 @@ std::vector<CHANGES> mixedRecords(int n) {
   std::vector<CHANGES> out;
   for (int i = 0; i < n; ++i) {
     std::string title = "T" + std::to_string(i);
-    out.push_back(i % 3 == 0 ? fullRecord(title) : sizedRecord(title, 80 + static_cast<std::size_t>(i * 37) % 700));
+    out.push_back(i % 3 == 0 ? fullRecord(title)
+                             : sizedRecord(title, 80 + static_cast<std::size_t>(i * 37) % 700));
   }
   return out;
 }
@@ -105,7 +106,8 @@ TEST_F(TemplFile, FirstTemplateFollowsTheMarkAndOthersAreAppended) {
   EXPECT_EQ(index[0].filePos, 4);
   ASSERT_EQ(write(fullRecord("FACULTY"), 1), 0);
   ASSERT_EQ(write(clearedRecord("ADMIN"), 7), 0);  // beyond the count: appended
-  EXPECT_EQ(readBytes(name), fileOf({clearedRecord("STAFF"), fullRecord("FACULTY"), clearedRecord("ADMIN")}));
+  EXPECT_EQ(readBytes(name),
+            fileOf({clearedRecord("STAFF"), fullRecord("FACULTY"), clearedRecord("ADMIN")}));
   EXPECT_EQ(count, 3);
   EXPECT_EQ(tdata.curLocInFile, 2);
   EXPECT_TRUE(boxes.shown.empty());
@@ -125,13 +127,13 @@ TEST_F(TemplFile, ReplacingKeepsEveryOtherTemplateWhateverTheLengths) {
     int replace;
     std::size_t newSize;  // 0: the widest record
   } cases[] = {
-      {1, 0, 400},  {1, 0, 0},   {1, 0, 72},   {3, 0, 0},   {3, 0, 72},  {3, 1, 900},
-      {3, 2, 0},    {3, 2, 72},  {30, 0, 0},   {30, 0, 72}, {30, 15, 0}, {30, 15, 73},
-      {30, 29, 0},  {30, 29, 72}, {30, 3, 0},  {30, 3, 72},
+      {1, 0, 400}, {1, 0, 0},    {1, 0, 72}, {3, 0, 0},   {3, 0, 72},  {3, 1, 900},
+      {3, 2, 0},   {3, 2, 72},   {30, 0, 0}, {30, 0, 72}, {30, 15, 0}, {30, 15, 73},
+      {30, 29, 0}, {30, 29, 72}, {30, 3, 0}, {30, 3, 72},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("templates " + std::to_string(c.templates) + ", replace " + std::to_string(c.replace) +
-                 ", size " + std::to_string(c.newSize));
+    SCOPED_TRACE("templates " + std::to_string(c.templates) + ", replace " +
+                 std::to_string(c.replace) + ", size " + std::to_string(c.newSize));
     std::vector<CHANGES> records = mixedRecords(c.templates);
     writeBytes(name, fileOf(records));
     reindex();
@@ -170,7 +172,8 @@ TEST_F(TemplFile, DeletingKeepsEveryOtherTemplate) {
     int remove;
   } cases[] = {{1, 0}, {2, 0}, {2, 1}, {3, 1}, {30, 0}, {30, 14}, {30, 29}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("templates " + std::to_string(c.templates) + ", delete " + std::to_string(c.remove));
+    SCOPED_TRACE("templates " + std::to_string(c.templates) + ", delete " +
+                 std::to_string(c.remove));
     std::vector<CHANGES> records = mixedRecords(c.templates);
     writeBytes(name, fileOf(records));
     reindex();
@@ -189,7 +192,8 @@ TEST_F(TemplFile, DeletingKeepsEveryOtherTemplate) {
   EXPECT_EQ(boxes.lastText(), "Error deleting template - Invalid template location (-1)");
   EXPECT_EQ(readBytes(name), fileOf(mixedRecords(2)));
   EXPECT_EQ(deleteTempl(boxes, dir.file("MISSING.TMP"), index, 0, count), 0);
-  EXPECT_EQ(boxes.lastText(), "Error opening file " + dir.file("MISSING.TMP") + " while deleting template");
+  EXPECT_EQ(boxes.lastText(),
+            "Error opening file " + dir.file("MISSING.TMP") + " while deleting template");
 }
 
 TEST_F(TemplFile, TemplatesBeyondTheHundredthAreNeverLost) {
@@ -226,13 +230,17 @@ TEST_F(TemplFile, WritesThatWouldBreakTheFileAreRefused) {
     EXPECT_EQ(write(clearedRecord(title), 0), 2);
     EXPECT_EQ(readBytes(name), fileOf({clearedRecord("A")}));
   }
+  EXPECT_EQ(write(clearedRecord("B"), -1), 2);
+  EXPECT_EQ(boxes.lastText(), "Error writing template - Invalid template location (-1)");
   CHANGES c = clearedRecord("B");
   std::strcpy(c.group[0], "X~Y");
   c.numGroups = 1;
   EXPECT_EQ(write(c, 1), 2);
 
   std::string missing = dir.file("MISSING.TMP");
-  EXPECT_EQ(writeTempl(boxes, tdata, missing, clearedRecord("A"), index, 0, &count, kTemplOpenExisting), 2);
+  EXPECT_EQ(
+      writeTempl(boxes, tdata, missing, clearedRecord("A"), index, 0, &count, kTemplOpenExisting),
+      2);
   EXPECT_EQ(boxes.lastText(), "Error opening file " + missing + " while writing template");
   EXPECT_FALSE(fileExists(missing));
 }
@@ -247,7 +255,8 @@ TEST_F(TemplFile, AFailedWriteLeavesTheOldFile) {
       {"replace longer", [](TemplFile& t) { return t.write(fullRecord("NEW"), 1) == 0; }},
       {"replace shorter", [](TemplFile& t) { return t.write(clearedRecord("NEW"), 0) == 0; }},
       {"append", [](TemplFile& t) { return t.write(fullRecord("NEW"), 12) == 0; }},
-      {"delete", [](TemplFile& t) { return deleteTempl(t.boxes, t.name, t.index, 2, t.count) == 1; }},
+      {"delete",
+       [](TemplFile& t) { return deleteTempl(t.boxes, t.name, t.index, 2, t.count) == 1; }},
   };
   for (const Op& op : ops) {
     const auto size = static_cast<int64_t>(original.size());
@@ -281,9 +290,15 @@ TEST_F(TemplFile, VersionIsTheFirstFieldOfTheFirstTwentyBytes) {
     std::string bytes;
     int16_t version;
   } cases[] = {
-      {"13~", 1},           {"13~\nSTAFF~0~!", 1},        {"12~\nSTAFF~!", 0},
-      {"STAFF~0~0~~!", 0},  {"", 0},                      {"13", 0},
-      {" 13~", 1},          {"00000000000000000013~", 0}, {"0000000000000000013~", 1},
+      {"13~", 1},
+      {"13~\nSTAFF~0~!", 1},
+      {"12~\nSTAFF~!", 0},
+      {"STAFF~0~0~~!", 0},
+      {"", 0},
+      {"13", 0},
+      {" 13~", 1},
+      {"00000000000000000013~", 0},
+      {"0000000000000000013~", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -330,7 +345,8 @@ TEST_F(TemplFile, ListShowsTitlesAlphabeticallyAndMapsEachToItsRecord) {
       // The record behind the list position carries the title shown there.
       CHANGES rec;
       initCHANGES(&rec);
-      ASSERT_EQ(readTempl(boxes, name, index[static_cast<std::size_t>(index[p].order)].filePos, &rec), 0);
+      ASSERT_EQ(
+          readTempl(boxes, name, index[static_cast<std::size_t>(index[p].order)].filePos, &rec), 0);
       EXPECT_EQ(std::string(rec.title), c.list[p]);
     }
   }
@@ -338,7 +354,8 @@ TEST_F(TemplFile, ListShowsTitlesAlphabeticallyAndMapsEachToItsRecord) {
   count = 7;
   SortedTitleList list;
   loadTempl(boxes, list, dir.file("NONE.TMP"), &count, index);
-  EXPECT_EQ(boxes.lastText(), "Error opening file " + dir.file("NONE.TMP") + " while loading templates");
+  EXPECT_EQ(boxes.lastText(),
+            "Error opening file " + dir.file("NONE.TMP") + " while loading templates");
   EXPECT_EQ(count, 7);
 }
 
@@ -356,7 +373,8 @@ TEST_F(TemplFile, ReadTemplReportsBadPositionsAndFiles) {
   EXPECT_EQ(readTempl(boxes, name, -5, &rec), 2);
   EXPECT_EQ(boxes.lastText(), "Error reading template - Invalid file location (-5)");
   EXPECT_EQ(readTempl(boxes, dir.file("NONE.TMP"), 4, &rec), 2);
-  EXPECT_EQ(boxes.lastText(), "Error opening file " + dir.file("NONE.TMP") + " while reading template");
+  EXPECT_EQ(boxes.lastText(),
+            "Error opening file " + dir.file("NONE.TMP") + " while reading template");
   EXPECT_STREQ(rec.title, "");
   EXPECT_EQ(readTempl(boxes, name, 4, &rec), 0);
   CHANGES expect = fullRecord("A");
@@ -366,7 +384,8 @@ TEST_F(TemplFile, ReadTemplReportsBadPositionsAndFiles) {
 }
 
 TEST_F(TemplFile, FindTemplMatchComparesTitlesExactly) {
-  writeBytes(name, fileOf({clearedRecord("STAFF"), fullRecord("FACULTY"), clearedRecord("STAFF2")}));
+  writeBytes(name,
+             fileOf({clearedRecord("STAFF"), fullRecord("FACULTY"), clearedRecord("STAFF2")}));
   RawFile f(name, RawFile::Mode::Read);
   count = fillTemplPos(index, f);
   CHANGES gchange;
@@ -393,7 +412,8 @@ TEST_F(TemplFile, DuplicateAndCompareWholeFiles) {
   EXPECT_EQ(duplicateFile(copy, dir.file("NONE.TMP")), 0);
 
   std::string lower = readBytes(name);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](char ch) { return static_cast<char>(std::tolower(ch)); });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char ch) { return static_cast<char>(std::tolower(ch)); });
   writeBytes(copy, lower);
   EXPECT_EQ(compareFile(copy, name), 1);  // letter case is not a change
   lower[lower.size() / 2] = '\0';
@@ -482,6 +502,18 @@ TEST_F(TemplFile, ConversionCasesOfOddFiles) {
   std::string missing = dir.file("NONE.TMP");
   EXPECT_EQ(convertTemplOld(boxes, tdata, missing, &count, index), 2);
   EXPECT_EQ(boxes.lastText(), "Error opening file " + missing + " while converting old templates");
+}
+
+TEST_F(TemplFile, ConversionKeepsOldRecordsBeyondTheHundredth) {
+  std::string old;
+  for (int i = 0; i < 120; ++i) old += "T" + std::to_string(i) + "~0~0~~0~0~0~~~~";
+  writeBytes(name, old + "!");
+  boxes.answers = {MbAnswer::Ok};
+  ASSERT_EQ(convertTemplOld(boxes, tdata, name, &count, index), 0);
+  EXPECT_EQ(count, 100);
+  std::string bytes = readBytes(name);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 120);
+  EXPECT_NE(bytes.find("\nT119~"), std::string::npos);
 }
 
 TEST_F(TemplFile, AFailedConversionLeavesTheOldFile) {

@@ -94,10 +94,18 @@ TEST(TemplRecordText, TextToLongIsTheRunTimeConversionWithA32BitLong) {
     const char* text;
     int32_t value;
   } cases[] = {
-      {"13", 13},        {"  -5", -5},         {"+7x", 7},
-      {"abc", 0},        {"", 0},              {"\t 42 ", 42},
-      {"2147483647", 2147483647}, {"2147483648", 2147483647}, {"99999999999999999999", 2147483647},
-      {"-2147483648", INT32_MIN}, {"-99999999999999999999", INT32_MIN}, {"0013", 13},
+      {"13", 13},
+      {"  -5", -5},
+      {"+7x", 7},
+      {"abc", 0},
+      {"", 0},
+      {"\t 42 ", 42},
+      {"2147483647", 2147483647},
+      {"2147483648", 2147483647},
+      {"99999999999999999999", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"-99999999999999999999", INT32_MIN},
+      {"0013", 13},
       {"- 5", 0},
   };
   for (const Case& c : cases) {
@@ -241,7 +249,8 @@ TEST(OldTemplRecord, IndexStopsAtTheEndMarkAndAtTheHundredthRecord) {
   ASSERT_EQ(starts.size(), 100u);
   CHANGES c;
   initCHANGES(&c);
-  parseOldTemplRecord(many.data() + starts[99], many.size() - static_cast<std::size_t>(starts[99]), &c);
+  parseOldTemplRecord(many.data() + starts[99], many.size() - static_cast<std::size_t>(starts[99]),
+                      &c);
   EXPECT_STREQ(c.title, "T99");
 }
 

@@ -60,7 +60,8 @@ TEST(TemplRecord, FieldsInOrderWithTheSystemsWidths) {
       {"numGroups", 899, FieldKind::Int16, 1},
       {"group", 901, FieldKind::Text, 10},
   };
-  ASSERT_EQ(changesFieldsEnd() - changesFieldsBegin(), static_cast<std::ptrdiff_t>(std::size(expected)));
+  ASSERT_EQ(changesFieldsEnd() - changesFieldsBegin(),
+            static_cast<std::ptrdiff_t>(std::size(expected)));
   const ChangesField* f = changesFieldsBegin();
   for (const Expect& e : expected) {
     SCOPED_TRACE(e.name);
@@ -110,9 +111,12 @@ TEST(TemplRecord, NumbersWrapToTheFieldWidthAndTextsAreCut) {
     int64_t value;
     int64_t stored;
   } cases[] = {
-      {"facctDisabled", 0, 70000, 4464},          {"pwDays", 0, -1, -1},
-      {"maxConnect", 0, 300, 44},                 {"acctExpiryDate", 2, -1, 255},
-      {"acctLowLimit", 0, -2147483648LL, INT32_MIN}, {"volLimit", 9, -1, 4294967295LL},
+      {"facctDisabled", 0, 70000, 4464},
+      {"pwDays", 0, -1, -1},
+      {"maxConnect", 0, 300, 44},
+      {"acctExpiryDate", 2, -1, 255},
+      {"acctLowLimit", 0, -2147483648LL, INT32_MIN},
+      {"volLimit", 9, -1, 4294967295LL},
       {"acctBalance", 0, 4294967296LL + 5, 5},
   };
   for (const Case& k : cases) {

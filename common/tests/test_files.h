@@ -20,8 +20,8 @@ class TempDir {
   TempDir() {
     static std::atomic<int> serial{0};
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("velm_") + (info ? info->name() : "t") + "_" +
-                       std::to_string(serial++);
+    std::string name =
+        std::string("velm_") + (info ? info->name() : "t") + "_" + std::to_string(serial++);
     path_ = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);

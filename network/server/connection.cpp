@@ -24,16 +24,20 @@ struct KeyHash {
   size_t operator()(const Key& k) const { return (static_cast<size_t>(k.function) << 8) | k.subfunction; }
 };
 
-const std::unordered_map<Key, HandlerEntry, KeyHash>& table() {
-  static const auto* t = [] {
-    auto* m = new std::unordered_map<Key, HandlerEntry, KeyHash>();
-    for (const auto* list : {&binderyHandlers(), &directoryHandlers(), &queueHandlers(),
-                             &connectionHandlers()}) {
-      for (const HandlerEntry& e : *list) m->emplace(Key{e.function, e.subfunction}, e);
-    }
-    return m;
-  }();
-  return *t;
+using Table = std::unordered_map<Key, HandlerEntry, KeyHash>;
+
+Table buildTable() {
+  Table t;
+  for (const auto* list : {&binderyHandlers(), &directoryHandlers(), &queueHandlers(),
+                           &connectionHandlers()}) {
+    for (const HandlerEntry& e : *list) t.emplace(Key{e.function, e.subfunction}, e);
+  }
+  return t;
+}
+
+const Table& table() {
+  static const Table t = buildTable();
+  return t;
 }
 
 bool processAlive(int64_t pid) {

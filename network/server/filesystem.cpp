@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "dir_cache.h"
 #include "names.h"
 #include "protocol.h"
 
@@ -39,32 +40,6 @@ bool inside(const fs::path& p, const fs::path& root) {
   auto r = root.native();
   auto s = p.native();
   return s == r || (s.size() > r.size() && s.compare(0, r.size(), r) == 0 && s[r.size()] == '/');
-}
-
-struct Listed {
-  std::string name;  // upper case
-  fs::path host;
-  bool isDir;
-};
-
-// The entries of a host directory that have DOS names, in name order, without links.
-std::vector<Listed> listDirectory(const fs::path& dir) {
-  std::vector<Listed> list;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code e2;
-    if (it->is_symlink(e2)) continue;
-    std::string name = upperCase(it->path().filename().string());
-    if (!validDosName(name)) continue;
-    list.push_back({name, it->path(), it->is_directory(e2)});
-  }
-  std::sort(list.begin(), list.end(), [](const Listed& a, const Listed& b) {
-    return a.name < b.name || (a.name == b.name && a.host.filename() < b.host.filename());
-  });
-  list.erase(std::unique(list.begin(), list.end(),
-                         [](const Listed& a, const Listed& b) { return a.name == b.name; }),
-             list.end());
-  return list;
 }
 
 // Splits "SERVER/VOL:rest" / "VOL:rest" / "rest".
@@ -206,19 +181,18 @@ uint16_t FileSystem::resolve(const Place& place, HostPlace& out) {
   out.path = root;
   out.exists = true;
   out.isDir = true;
+  bool sawLink = false;
   for (size_t i = 0; i < parts.size(); ++i) {
     fs::path exact = cur / parts[i];
     fs::path found;
-    if (fs::exists(fs::symlink_status(exact, ec))) {
+    fs::file_status st = fs::symlink_status(exact, ec);
+    if (fs::exists(st)) {
       found = exact;
     } else {
-      for (fs::directory_iterator it(cur, ec), end; !ec && it != end; it.increment(ec)) {
-        if (upperCase(it->path().filename().string()) == parts[i]) {
-          found = it->path();
-          break;
-        }
-      }
+      found = findEntry(cur, parts[i]);  // the host may name it in another case
+      if (!found.empty()) st = fs::symlink_status(found, ec);
     }
+    if (!found.empty() && fs::is_symlink(st)) sawLink = true;
     bool last = i + 1 == parts.size();
     if (!last) {
       if (found.empty() || !fs::is_directory(found, ec)) return code::kInvalidPath;
@@ -230,7 +204,9 @@ uint16_t FileSystem::resolve(const Place& place, HostPlace& out) {
     out.isDir = out.exists && fs::is_directory(found, ec);
     if (!found.empty() && !out.exists) return code::kInvalidPath;  // a dangling link
   }
-  // A path never leaves its volume, whatever links lie on the way.
+  // A path never leaves its volume, whatever links lie on the way. Without a link on the
+  // way (and with ".." refused) it cannot.
+  if (!sawLink) return 0;
   fs::path rootCanon = fs::canonical(root, ec);
   if (ec) return code::kInvalidPath;
   fs::path check = out.exists ? out.path : out.path.parent_path();
@@ -282,13 +258,19 @@ uint32_t FileSystem::callerOwnerId() {
 }
 
 bool FileSystem::dropBelow(const Place& place) {
-  std::string prefix = place.rel + "\\";
-  auto t = db_.prepare(
-      "DELETE FROM trustees WHERE volume=? AND (path=? OR substr(path, 1, ?)=?)");
-  t.bind(1, place.volume).bind(2, place.rel).bind(3, static_cast<int64_t>(prefix.size())).bind(4, prefix);
-  auto e = db_.prepare("DELETE FROM entries WHERE volume=? AND (path=? OR substr(path, 1, ?)=?)");
-  e.bind(1, place.volume).bind(2, place.rel).bind(3, static_cast<int64_t>(prefix.size())).bind(4, prefix);
-  return t.run() && e.run();
+  // The place itself and everything below it: paths from "REL\" up to "REL]" ("]" follows
+  // "\"), a range the indexes serve.
+  std::string low = place.rel.empty() ? std::string() : place.rel + "\\";
+  std::string high = place.rel.empty() ? std::string("\x7F") : place.rel + "]";
+  for (const char* table : {"trustees", "entries"}) {
+    auto one = db_.prepare(std::string("DELETE FROM ") + table + " WHERE volume=? AND path=?");
+    one.bind(1, place.volume).bind(2, place.rel);
+    auto below = db_.prepare(std::string("DELETE FROM ") + table +
+                             " WHERE volume=? AND path>=? AND path<?");
+    below.bind(1, place.volume).bind(2, low).bind(3, high);
+    if (!one.run() || !below.run()) return false;
+  }
+  return true;
 }
 
 bool FileSystem::recordDirectory(const Place& place, uint32_t owner) {
@@ -313,8 +295,7 @@ uint16_t FileSystem::createDirectory(const Place& place, uint8_t maxRights) {
   auto mr = db_.prepare("UPDATE entries SET max_rights=? WHERE volume=? AND path=?");
   mr.bind(1, maxRights).bind(2, place.volume).bind(3, place.rel);
   if (!mr.run()) return code::kServerFailure;
-  std::error_code ec;
-  if (!fs::create_directory(host.path, ec)) return ec ? code::kInvalidPath : code::kFailure;
+  if (!makeDirectory(host.path.parent_path(), host.path.filename().string())) return code::kFailure;
   return 0;
 }
 
@@ -387,14 +368,19 @@ uint16_t FileSystem::scan(const Place& dir, const std::string& pattern, uint8_t 
   if (uint16_t rc = resolve(dir, host)) return rc;
   if (!host.exists || !host.isDir) return code::kInvalidPath;
   if (rights(dir) == 0) return code::kNoDirectoryRights;
-  std::vector<Listed> list = listDirectory(host.path);
-  if (directoriesOnly) {
-    list.erase(std::remove_if(list.begin(), list.end(), [](const Listed& l) { return !l.isDir; }),
-               list.end());
-  }
+  Listing list = listDirectory(host.path);
+  if (!list) return code::kInvalidPath;
   auto attrs = db_.prepare("SELECT attributes FROM entries WHERE volume=? AND path=?");
-  for (size_t i = after; i < list.size(); ++i) {
-    const Listed& l = list[i];
+  size_t from = after;
+  if (pattern.find_first_of("*?") == std::string::npos) {
+    // One name: straight to it.
+    auto it = std::lower_bound(list->begin(), list->end(), pattern,
+                               [](const Listed& l, const std::string& n) { return l.name < n; });
+    from = std::max(from, static_cast<size_t>(it - list->begin()));
+  }
+  for (size_t i = from; i < list->size(); ++i) {
+    const Listed& l = (*list)[i];
+    if (l.isLink || (directoriesOnly && !l.isDir)) continue;
     if (!dosMatch(pattern, l.name)) continue;
     Place place = dir.child(l.name);
     if (!directoriesOnly) {
@@ -621,7 +607,10 @@ uint32_t FileSystem::blocksInUse(uint32_t objectId, uint8_t volume) {
     while (!stack.empty()) {
       auto [dirPlace, dirHost] = stack.back();
       stack.pop_back();
-      for (const Listed& l : listDirectory(dirHost)) {
+      Listing list = listDirectory(dirHost);
+      if (!list) continue;
+      for (const Listed& l : *list) {
+        if (l.isLink) continue;
         Place child = dirPlace.child(l.name);
         owner.bind(1, volume).bind(2, child.rel);
         bool hasOwner = owner.step();

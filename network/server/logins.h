@@ -34,7 +34,10 @@ LoginOutcome checkLogin(Database& db, uint16_t type, const std::string& name, ui
   Bindery bindery(db, server);
   ObjectInfo o;
   LoginOutcome out;
-  if (bindery.findObject(name, type, o) != 0) {
+  PropertyInfo password;
+  // Only an object with a PASSWORD property logs in (a group or a queue never does); one
+  // whose PASSWORD holds no value yet has the empty password.
+  if (bindery.findObject(name, type, o) != 0 || !bindery.propertyOf(o.id, "PASSWORD", password)) {
     out.code = 0x89FF;
     return out;
   }

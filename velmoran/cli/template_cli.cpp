@@ -6,8 +6,7 @@
 
 namespace velm::cli {
 
-int runTemplateCommand(const std::vector<std::string>& args, std::ostream& out,
-                       std::ostream& err) {
+int runTemplateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return templateCommand(args, std::cin, out, err);
 }
 

@@ -10,7 +10,6 @@ namespace velm::cli {
 
 // `args` are the words after "template". Exit status: 0 done, 1 failed, 2 usage.
 // Questions (converting an old file without --yes) are asked on standard input.
-int runTemplateCommand(const std::vector<std::string>& args, std::ostream& out,
-                       std::ostream& err);
+int runTemplateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace velm::cli

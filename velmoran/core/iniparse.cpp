@@ -21,7 +21,7 @@ struct IniKey {
   const char* section;
   const char* key;
   char (INISTRUCTURE::*text)[kIniTextSize];  // a text field, or
-  int16_t INISTRUCTURE::*number;              // a number field
+  int16_t INISTRUCTURE::*number;             // a number field
   const char* defaultText;
   int defaultTextId;  // the default is this string-table text when not 0
   int16_t defaultNumber;
@@ -35,8 +35,8 @@ const IniKey kKeys[] = {
     {kAdding, "GENERATE_PASSWORDS", &INISTRUCTURE::generate_passwords, nullptr,
      "PASSWORD ALGORITHM", 0, 0},
     {kAdding, "USERNAME ALGORITHM", &INISTRUCTURE::username_algorithm, nullptr, "1203712", 0, 0},
-    {kAdding, "VERIFY ACCOUNTS", &INISTRUCTURE::verify_accounts, nullptr, "FULLNAME ALGORITHM",
-     0, 0},
+    {kAdding, "VERIFY ACCOUNTS", &INISTRUCTURE::verify_accounts, nullptr, "FULLNAME ALGORITHM", 0,
+     0},
     {kAdding, "APPEND", &INISTRUCTURE::append, nullptr, nullptr, 1113 /* "YES" */, 0},
     {kSize, "HEIGHT", nullptr, &INISTRUCTURE::height, nullptr, 0, 450},
     {kSize, "WIDTH", nullptr, &INISTRUCTURE::width, nullptr, 0, 625},
@@ -94,8 +94,7 @@ bool saveINIStructure(const INISTRUCTURE& iniStruct, const std::string& filename
   ProfileFile file;
   if (!file.load(filename)) return false;
   for (const IniKey& k : kKeys) {
-    std::string value =
-        k.text ? getText(iniStruct.*k.text) : std::to_string(iniStruct.*k.number);
+    std::string value = k.text ? getText(iniStruct.*k.text) : std::to_string(iniStruct.*k.number);
     if (!file.setString(k.section, k.key, value)) return false;
   }
   return file.save(filename);

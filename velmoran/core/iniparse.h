@@ -14,7 +14,8 @@ constexpr std::size_t kIniTextSize = 24;  // a text field holds at most 23 chara
 struct INISTRUCTURE {
   char verify_accounts[kIniTextSize];     // "USERNAME SUPPLIED" or "FULLNAME ALGORITHM"
   char username_algorithm[kIniTextSize];  // seven digits
-  char generate_passwords[kIniTextSize];  // "SAME AS USERNAME", "PASSWORD ALGORITHM", "PASSWORD SUPPLIED"
+  char generate_passwords[kIniTextSize];  // "SAME AS USERNAME", "PASSWORD ALGORITHM", "PASSWORD
+                                          // SUPPLIED"
   char account_exists[kIniTextSize];      // "APPLY TEMPLATE" or "DONT MODIFY"
   char run[kIniTextSize];                 // "MOCK" or "REAL"
   char delimiters[kIniTextSize];          // "TABS", "COMMAS" or "SPACES"

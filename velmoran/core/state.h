@@ -26,6 +26,7 @@ inline INISTRUCTURE defaultINIStructure() {
   return s;
 }
 
+// A change record cleared by initCHANGES: applied to an account it changes nothing.
 inline CHANGES clearedChanges() {
   CHANGES c;
   initCHANGES(&c);
@@ -63,16 +64,22 @@ struct VelmoranState {
   std::string FileDir1;                // the user list of an adding run
   std::string FileDir2;                // the list file kept while the output file is asked
 
+  // The settings file (VELMORAN.INI) as read at the start, and its full path; a new
+  // state holds the defaults.
+  INISTRUCTURE iniStruct = defaultINIStructure();
+  std::string iniFileName;
+
+  // The template and change record shared by template editing, adding, modify runs and
+  // single-account display, and the loaded template file.
+  CHANGES gchange{};
+  TEMPL_DATA tdata;
+
+  VelmoranState() { initCHANGES(&gchange); }
+
   // The server in use: the connection handle every client library call passes, and the
   // server's name (at most 47 characters).
   uint16_t gconn = 1;
   std::string serverInUse;
-
-  // The one current change record of the template store: the template being
-  // edited, the template an adding run applies, the changes of a modify run, or the
-  // restrictions read from one account. A new state holds a cleared record, which
-  // changes nothing when applied.
-  CHANGES gchange = clearedChanges();
   // The person of the user list line in work; `fullname` becomes the new account's
   // IDENTIFICATION.
   USERDATA current_data{};
@@ -80,11 +87,6 @@ struct VelmoranState {
   LOGIN_CONTROL_RECORD linfo{};
   // The line of the list report being built; the restriction columns append to it.
   std::string gbuffer;
-
-  // The remembered adding options and window place (VELMORAN.INI) and the file's path;
-  // a new state holds the defaults.
-  INISTRUCTURE iniStruct = defaultINIStructure();
-  std::string iniFileName;
 
   // The adding run: its options, the person of the line in work (`current_data` above
   // is the other half), the loaded username algorithm, the state of the duplicate

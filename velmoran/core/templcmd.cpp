@@ -44,7 +44,8 @@ class StreamBoxes : public MessageBoxes {
       yes = answer == "y" || answer == "yes";
     }
     if (okCancel) return yes ? MbAnswer::Ok : MbAnswer::Cancel;
-    return yes ? MbAnswer::Yes : (buttons == MbButtons::YesNoCancel ? MbAnswer::Cancel : MbAnswer::No);
+    return yes ? MbAnswer::Yes
+               : (buttons == MbButtons::YesNoCancel ? MbAnswer::Cancel : MbAnswer::No);
   }
 
  private:
@@ -83,10 +84,25 @@ std::optional<OpenFile> openTemplFile(const std::string& name, std::ostream& err
     return std::nullopt;
   }
   f.count = fillTemplPos(f.index, f.file);
+  if (f.count == kMaxTemplates) {
+    // Templates beyond the hundredth are kept in the file but never used.
+    std::string rest(kTemplRecordMax, '\0');
+    for (int64_t pos = f.index[kMaxTemplates - 1].filePos;;) {
+      int64_t n = f.file.readAt(pos, rest.data(), rest.size());
+      if (n <= 0) break;
+      if (rest.find('\n') < static_cast<std::size_t>(n)) {
+        err << "velmoran: note: " << name << " holds more than " << kMaxTemplates
+            << " templates; only the first " << kMaxTemplates << " are used\n";
+        break;
+      }
+      pos += n;
+    }
+  }
   for (int k = 0; k < f.count; ++k) {
     char buf[kTemplTitleRead];
     int64_t n = f.file.readAt(f.index[static_cast<std::size_t>(k)].filePos, buf, sizeof buf);
-    f.titles.push_back(getTemplTitle(std::string(buf, static_cast<std::size_t>(std::max<int64_t>(n, 0)))));
+    f.titles.push_back(
+        getTemplTitle(std::string(buf, static_cast<std::size_t>(std::max<int64_t>(n, 0)))));
   }
   return f;
 }
@@ -154,8 +170,7 @@ std::string parseAssignment(const std::string& word, Assignment& a) {
     return "\"" + name + "\" is a list: give the index, as in " + name + "[0]=...";
   if (f.count == 1 && index) return "\"" + name + "\" is not a list";
   a.index = index.value_or(0);
-  if (a.index >= f.count)
-    return name + " has the indexes 0 to " + std::to_string(f.count - 1);
+  if (a.index >= f.count) return name + " has the indexes 0 to " + std::to_string(f.count - 1);
 
   const std::string what = elementName(f, a.index);
   if (f.kind == FieldKind::Text) {
@@ -190,7 +205,8 @@ void noteUnkept(const CHANGES& rec, const std::vector<Assignment>& done, std::os
     if (!flag.empty())
       err << "velmoran: note: " << f.name << " is kept only while " << flag << " is not 0\n";
     bool volume = f.offset == offsetof(CHANGES, volName) ||
-                  f.offset == offsetof(CHANGES, volLimit) || f.offset == offsetof(CHANGES, volFlags);
+                  f.offset == offsetof(CHANGES, volLimit) ||
+                  f.offset == offsetof(CHANGES, volFlags);
     if (volume && a.index >= rec.numVolumes)
       err << "velmoran: note: " << elementName(f, a.index) << " lies beyond numVolumes ("
           << rec.numVolumes << ") and is not kept\n";
@@ -212,7 +228,8 @@ int cmdNew(const std::vector<std::string>& args, std::istream& in, std::ostream&
   if (rest.size() != 1) return 2;
   const std::string& name = rest[0];
   if (fileExists(name) && !force) {
-    err << "velmoran: " << name << " exists; give --force to replace it by an empty template file\n";
+    err << "velmoran: " << name
+        << " exists; give --force to replace it by an empty template file\n";
     return 1;
   }
   StreamBoxes boxes(in, err, false);
@@ -308,7 +325,8 @@ int cmdSet(const std::vector<std::string>& args, std::istream& in, std::ostream&
   f->file.close();
   StreamBoxes boxes(in, err, false);
   TEMPL_DATA tdata;
-  return writeTempl(boxes, tdata, name, rec, f->index, loc, &count, kTemplOpenExisting) == 0 ? 0 : 1;
+  return writeTempl(boxes, tdata, name, rec, f->index, loc, &count, kTemplOpenExisting) == 0 ? 0
+                                                                                             : 1;
 }
 
 int cmdDelete(const std::vector<std::string>& args, std::istream& in, std::ostream& err) {
@@ -350,10 +368,19 @@ int cmdConvert(const std::vector<std::string>& args, std::istream& in, std::ostr
     if (tdata.fOldTempl == 1) err << "velmoran: " << name << " was not converted\n";
     return 1;
   }
-  if (tdata.fOldTempl == 0)
+  if (tdata.fOldTempl == 0) {
     out << name << " already has the current layout\n";
-  else
-    out << name << ": " << count << " templates converted\n";
+    return 0;
+  }
+  // Every record starts with a line feed; the index counts only the first hundred.
+  RawFile converted(name, RawFile::Mode::Read);
+  std::size_t records = 0;
+  char buf[kTemplRecordMax];
+  for (int64_t pos = 0, n; (n = converted.readAt(pos, buf, sizeof buf)) > 0; pos += n)
+    records += static_cast<std::size_t>(std::count(buf, buf + n, kTemplRecordStart));
+  out << name << ": " << records << " templates converted\n";
+  if (records > static_cast<std::size_t>(kMaxTemplates))
+    err << "velmoran: note: only the first " << kMaxTemplates << " templates are used\n";
   return 0;
 }
 
@@ -365,12 +392,18 @@ int templateCommand(const std::vector<std::string>& args, std::istream& in, std:
   if (!args.empty()) {
     const std::string& verb = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (verb == "new") rc = cmdNew(rest, in, err);
-    else if (verb == "list") rc = cmdList(rest, out, err);
-    else if (verb == "show") rc = cmdShow(rest, out, err);
-    else if (verb == "set") rc = cmdSet(rest, in, err);
-    else if (verb == "delete") rc = cmdDelete(rest, in, err);
-    else if (verb == "convert") rc = cmdConvert(rest, in, out, err);
+    if (verb == "new")
+      rc = cmdNew(rest, in, err);
+    else if (verb == "list")
+      rc = cmdList(rest, out, err);
+    else if (verb == "show")
+      rc = cmdShow(rest, out, err);
+    else if (verb == "set")
+      rc = cmdSet(rest, in, err);
+    else if (verb == "delete")
+      rc = cmdDelete(rest, in, err);
+    else if (verb == "convert")
+      rc = cmdConvert(rest, in, out, err);
   }
   if (rc == 2) err << kUsage;
   return rc;

@@ -44,7 +44,9 @@ void put(char (&field)[kIniTextSize], const char* text) {
   std::strcpy(field, text);
 }
 
-bool same(const INISTRUCTURE& a, const INISTRUCTURE& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same(const INISTRUCTURE& a, const INISTRUCTURE& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 TEST(Settings, DefaultsAreTheKnownValues) {
   INISTRUCTURE s = defaults();
@@ -81,7 +83,8 @@ TEST(Settings, ReadingTakesEachKeyOrItsDefault) {
          put(s.append, "NO");
        }},
       {"numbers as the integer reader reads them",
-       "[SIZE]\r\nLEFT=-4\r\nTOP=70000\r\nHEIGHT=abc\r\nWIDTH=\r\n[ADDING]\r\nNUMBER SPACES=3 blanks\r\n",
+       "[SIZE]\r\nLEFT=-4\r\nTOP=70000\r\nHEIGHT=abc\r\nWIDTH=\r\n[ADDING]\r\nNUMBER SPACES=3 "
+       "blanks\r\n",
        [](INISTRUCTURE& s) {
          s.left = -4;
          s.top = 4464;  // kept in 16 bits
@@ -107,8 +110,8 @@ TEST(Settings, ReadingTakesEachKeyOrItsDefault) {
     readINIStructure(got, ini);
     INISTRUCTURE want = defaults();
     c.expect(want);
-    EXPECT_TRUE(same(got, want)) << got.verify_accounts << "|" << got.run << "|" << got.left
-                                 << "," << got.top << "," << got.width << "," << got.height;
+    EXPECT_TRUE(same(got, want)) << got.verify_accounts << "|" << got.run << "|" << got.left << ","
+                                 << got.top << "," << got.width << "," << got.height;
   }
 }
 

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "template_cli.h"
 #include "rawfile.h"
+#include "template_cli.h"
 #include "templfmt.h"
 #include "test_files.h"
 
@@ -56,7 +57,8 @@ TEST_F(TemplateCommand, KeepsAFileFromNewToDelete) {
   std::istringstream lines(out);
   std::vector<std::string> shown;
   for (std::string line; std::getline(lines, line);) shown.push_back(line);
-  ASSERT_EQ(shown.size(), 1u + 5 + 3 + 1 + 3 + 6 + 3 + 1 + 1 + 3 + 3 + 1 + 3 + 3 + 3 + 10 + 10 + 10 + 3 + 10);
+  ASSERT_EQ(shown.size(),
+            1u + 5 + 3 + 1 + 3 + 6 + 3 + 1 + 1 + 3 + 3 + 1 + 3 + 3 + 3 + 10 + 10 + 10 + 3 + 10);
   EXPECT_EQ(shown[0], "title=FACULTY");
   EXPECT_EQ(shown[1], "facctExpiryDate=0");
   EXPECT_EQ(shown[6], "acctExpiryDate[0]=12");
@@ -133,9 +135,16 @@ TEST_F(TemplateCommand, BadRequestsChangeNothing) {
 }
 
 TEST_F(TemplateCommand, UsageErrorsAreStatusTwo) {
-  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-           {}, {"frobnicate"}, {"new"}, {"list"}, {"show", file}, {"set", file},
-           {"delete", file}, {"convert"}, {"list", file, "extra"}}) {
+  for (std::vector<std::string> args :
+       std::vector<std::vector<std::string>>{{},
+                                             {"frobnicate"},
+                                             {"new"},
+                                             {"list"},
+                                             {"show", file},
+                                             {"set", file},
+                                             {"delete", file},
+                                             {"convert"},
+                                             {"list", file, "extra"}}) {
     SCOPED_TRACE(args.empty() ? "(none)" : args[0]);
     EXPECT_EQ(run(args), 2);
     EXPECT_NE(err.find("usage: velmoran template"), std::string::npos);
@@ -170,6 +179,22 @@ TEST_F(TemplateCommand, OldFilesAreRefusedUntilConverted) {
   writeBytes(file, old);
   ASSERT_EQ(run({"convert", "--yes", file}), 0) << err;
   EXPECT_EQ(readBytes(file).substr(0, 4), "13~\n");
+}
+
+TEST_F(TemplateCommand, AFileOfMoreThanAHundredTemplatesIsUsedToItsHundredth) {
+  std::string bytes = "13~";
+  for (int i = 0; i < 105; ++i) bytes += "\nT" + std::to_string(1000 + i) + "~0~!";
+  writeBytes(file, bytes);
+  ASSERT_EQ(run({"list", file}), 0);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 100);
+  EXPECT_NE(out.find("T1099\n"), std::string::npos);
+  EXPECT_EQ(out.find("T1100"), std::string::npos);
+  EXPECT_NE(err.find("more than 100 templates"), std::string::npos);
+  EXPECT_EQ(run({"set", file, "T1100"}), 1);  // would be a 101st
+  EXPECT_EQ(readBytes(file), bytes);
+  ASSERT_EQ(run({"delete", file, "T1099"}), 0);
+  EXPECT_EQ(readBytes(file),
+            bytes.substr(0, bytes.find("\nT1099")) + bytes.substr(bytes.find("\nT1100")));
 }
 
 TEST_F(TemplateCommand, NewWithForceEmptiesAFile) {

@@ -138,6 +138,11 @@ TEST_F(ServerTest, PasswordChangeRules) {
 TEST_F(ServerTest, AccountWithoutPasswordLogsInWithEmptyPassword) {
   Client admin = supervisor();
   ASSERT_EQ(0, admin.call(req::createObject("GUEST", kUser)));
+  // Without a PASSWORD property nobody logs in as the object: groups never do.
+  Client none = connect();
+  EXPECT_EQ(code::kFailure, none.login("GUEST", ""));
+  EXPECT_EQ(code::kFailure, none.call(req::loginPlain("EVERYONE", "", kGroup)));
+  ASSERT_EQ(0, admin.call(req::createProperty("GUEST", kUser, "PASSWORD", 0, 0x44)));
   Client c = connect();
   EXPECT_EQ(code::kFailure, c.login("GUEST", "x"));
   EXPECT_EQ(0, c.login("GUEST", ""));

@@ -51,6 +51,12 @@ TEST_F(ServerTest, RightsTable) {
          return req::setOp(svc::kAddObjectToSet, "T" + s, kUser, "GROUPS_I'M_IN", "EVERYONE", kGroup);
        },
        {code::kNoSuchObject, code::kNoPropertyWritePrivilege, ok, ok}},
+      {"delete property",
+       [](Client&, const std::string& s) { return req::deleteProperty("T" + s, kUser, "GROUPS_I'M_IN"); },
+       {code::kNoSuchObject, code::kNoPropertyDeletePrivilege, ok, ok}},
+      {"delete directory",
+       [](Client&, const std::string& s) { return req::deleteDirectory("SYS:D" + s); },
+       {code::kNoDirectoryRights, code::kNoDeletePrivilege, ok, ok}},
       {"scan file servers",
        [](Client&, const std::string&) { return req::scanObject(protocol::kScanStart, kServer, "*"); },
        {ok, ok, ok, ok}},
@@ -149,6 +155,19 @@ TEST_F(ServerTest, TrusteeRightsDecideDirectoryAccess) {
   EXPECT_EQ(0x1FF, jdoe.read().u16());
   EXPECT_EQ(0, admin.call(req::deleteTrustee("SYS:HOME", id)));
   EXPECT_EQ(code::kFailure, admin.call(req::deleteTrustee("SYS:HOME", id)));
+}
+
+TEST_F(ServerTest, AnObjectReadsItsOwnLevelTwoProperties) {
+  Client jdoe = user("JDOE");
+  Client other = user("OTHER");
+  EXPECT_EQ(0, jdoe.call(req::readValue("JDOE", kUser, 1, "SECURITY_EQUALS")));
+  EXPECT_EQ(code::kNoPropertyReadPrivilege, other.call(req::readValue("JDOE", kUser, 1, "SECURITY_EQUALS")));
+  // Its own restrictions and limits, but not to change them.
+  EXPECT_EQ(0, jdoe.call(req::getRestriction(0, jdoe.idOf("JDOE"))));
+  EXPECT_EQ(code::kNoPropertyWritePrivilege,
+            jdoe.call(req::writeValue("JDOE", kUser, "LOGIN_CONTROL", 1, false, {})));
+  EXPECT_EQ(code::kNoPropertyWritePrivilege,
+            jdoe.call(req::setOp(svc::kAddObjectToSet, "JDOE", kUser, "SECURITY_EQUALS", "SUPERVISOR", kUser)));
 }
 
 }  // namespace

@@ -51,8 +51,10 @@ TEST_F(AddingTest, CreateUserWritesEveryPropertyByteForByte) {
   EXPECT_EQ(BVISOBJECTINSET(state.gconn, "JDOE", kObjectTypeUser, kSecurityEquals, "EVERYONE",
                             kObjectTypeGroup),
             kNotMember);
-  InProcessConnector connector(network);
-  brivane::Shell other(connector);
+  std::string error;
+  auto connector = brivane::makeLocalConnector(network.string(), error);
+  ASSERT_TRUE(connector) << error;
+  brivane::Shell other(*connector);
   uint8_t id = 0;
   ASSERT_EQ(other.attach("FS1", id), 0);
   EXPECT_EQ(other.login(id, "JDOE", "PASSWORD1"), 0);
@@ -78,6 +80,21 @@ TEST_F(AddingTest, FailingStepIsReportedWithItsMessageAndTheCodeText) {
   char hex[8];
   std::snprintf(hex, sizeof hex, "%x", rc);
   EXPECT_EQ(log[1], std::string(" An error has occurred!  Brivane error code: 0x") + hex);
+}
+
+TEST_F(AddingTest, FailingLaterStepLeavesTheEarlierOnes) {
+  // A password the server refuses: step 8 fails, step 9 is not done, steps 1..7 stay.
+  std::strcpy(state.current_data.fullname, "MARY SMITH");
+  EXPECT_EQ(createUser(state, "MSMITH", std::string(300, 'P')), 0x89EF);
+  EXPECT_EQ(errorLog(), (std::vector<std::string>{"MSMITH: Error writing password.",
+                                                  " Invalid name."}));
+  EXPECT_EQ(readSegment("MSMITH", kObjectTypeUser, kLoginControl)[7], 0xFF);
+  EXPECT_EQ(readSegment("MSMITH", kObjectTypeUser, kIdentification)[0], 'M');
+  EXPECT_EQ(BVISOBJECTINSET(state.gconn, "MSMITH", kObjectTypeUser, kSecurityEquals,
+                            "EVERYONE", kObjectTypeGroup),
+            kNoSuchProperty);
+  // The adding run then removes the half-made account.
+  EXPECT_EQ(deleteUserSelection(state, "MSMITH"), 0);
 }
 
 TEST_F(AddingTest, HomeDirectoryTakesTheFirstEightCharactersAndTrusteeRightsFB) {
@@ -111,6 +128,18 @@ TEST_F(AddingTest, HomeDirectoryWithoutVolumeReportsTheTrusteeFailure) {
   const auto log = errorLog();
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[0], "JDOE: Error adding user as a trustee of USERS\\JDOE.");
+}
+
+TEST_F(AddingTest, UsernamesThatNameADirectoryStepGetNoRights) {
+  // "." and ".." are valid object names; as home directory names they would lead to the
+  // base itself or above it.
+  ASSERT_EQ(BVCREATEDIRECTORY(state.gconn, 0, "SYS:\\USERS", kNewDirectoryMask), 0);
+  for (const char* user : {".", ".."}) {
+    SCOPED_TRACE(user);
+    makeUser(user);
+    EXPECT_NE(writeHomeDirectory(state, user, "SYS:USERS"), 0);
+    EXPECT_TRUE(trusteePaths(state, userId(user)).empty());
+  }
 }
 
 TEST_F(AddingTest, MailDirectoryIsNamedByTheHexadecimalIdWithRightsDB) {

@@ -17,29 +17,12 @@
 #include "bindfunc.h"
 #include "bvcalls.h"
 #include "network.h"
+#include "shell.h"
 #include "state.h"
 #include "work_dir.h"
 #include "workstation.h"
 
 namespace velm::testing {
-
-// Opens the network folder in this process, as a workstation on the server's own
-// machine does.
-class InProcessConnector : public brivane::ServerConnector {
- public:
-  explicit InProcessConnector(std::filesystem::path folder) : folder_(std::move(folder)) {}
-  uint8_t connect(const std::string& serverName,
-                  std::unique_ptr<brivane::ServerLink>& link) override {
-    if (!network_) network_ = brivane::server::Network::open(folder_);
-    if (!network_) return brivane::kConnectUnreachable;
-    link = network_->connect(serverName);
-    return link ? 0 : brivane::kConnectNoSuchServer;
-  }
-
- private:
-  std::filesystem::path folder_;
-  std::unique_ptr<brivane::server::Network> network_;
-};
 
 class ServerTest : public ::testing::Test {
  protected:
@@ -55,7 +38,8 @@ class ServerTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(brivane::server::initServer(network, o, &error)) << error;
     auto w = std::make_unique<brivane::Workstation>();
-    w->connector = std::make_unique<InProcessConnector>(network);
+    w->connector = brivane::makeLocalConnector(network.string(), error);
+    ASSERT_TRUE(w->connector) << error;
     w->shell = std::make_unique<brivane::Shell>(*w->connector);
     uint8_t id = 0;
     ASSERT_EQ(w->shell->attach("FS1", id), 0);

@@ -1,0 +1,274 @@
+// What a new server holds, and the network's tool brivane run as a program.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "fixture.h"
+
+namespace brivane {
+namespace testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status;
+  std::string out;
+};
+
+ToolRun brivaneTool(const std::string& args) {
+  const char* bin = std::getenv("VELM_BIN_DIR");
+  std::string cmd = std::string(bin ? bin : ".") + "/brivane " + args + " 2>/dev/null";
+  ToolRun r{-1, ""};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+TEST_F(ServerTest, NewServerLayout) {
+  for (const char* d : {"LOGIN", "MAIL", "PUBLIC", "SYSTEM", "MAIL/10001"}) {
+    EXPECT_TRUE(fs::is_directory(sys() / d)) << d;
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "FS1" / "volumes" / "VOL1"));
+  auto perms = fs::status(dir / "FS1").permissions();
+  EXPECT_EQ(fs::perms::none, perms & (fs::perms::group_all | fs::perms::others_all));
+
+  // Before a login: the server object and its address are readable, nothing else is.
+  Client anon = connect();
+  ASSERT_EQ(0, anon.call(req::scanObject(protocol::kScanStart, kServer, "*")));
+  BlockReader r = anon.read();
+  r.skip(6);
+  EXPECT_EQ("FS1", r.fixed(48));
+  ASSERT_EQ(0, anon.call(req::readValue("FS1", kServer, 1, "NET_ADDRESS")));
+  EXPECT_EQ(130u, anon.reply.size());
+  EXPECT_EQ(code::kNoSuchObject, anon.call(req::objectId("EVERYONE", kGroup)));
+
+  Client c = supervisor();
+  EXPECT_EQ(0, c.call(req::setOp(svc::kIsObjectInSet, "EVERYONE", kGroup, "GROUP_MEMBERS",
+                                 "SUPERVISOR", kUser)));
+  EXPECT_EQ(0, c.call(req::setOp(svc::kIsObjectInSet, "SUPERVISOR", kUser, "SECURITY_EQUALS",
+                                 "EVERYONE", kGroup)));
+  EXPECT_EQ(0, c.call(req::objectId("LASER", kQueue)));
+  // EVERYONE may read SYS:PUBLIC and create in SYS:MAIL.
+  Client jdoe = user("JDOE");
+  ASSERT_EQ(0, c.addToGroup("JDOE", "EVERYONE"));
+  ASSERT_EQ(0, jdoe.call(req::effectiveRights("SYS:PUBLIC")));
+  EXPECT_EQ(0x41, jdoe.read().u16());
+  ASSERT_EQ(0, jdoe.call(req::effectiveRights("SYS:MAIL")));
+  EXPECT_EQ(0x08, jdoe.read().u16());
+  ASSERT_EQ(0, jdoe.call(req::effectiveRights("SYS:SYSTEM")));
+  EXPECT_EQ(0, jdoe.read().u16());
+}
+
+TEST_F(ServerTest, ServersOfOneFolderKnowEachOther) {
+  server::InitOptions o;
+  o.server = "FS2";
+  o.supervisorPassword = "other";
+  std::string error;
+  ASSERT_TRUE(server::initServer(dir, o, &error)) << error;
+  EXPECT_EQ((std::vector<std::string>{"FS1", "FS2"}), net->serverNames());
+  EXPECT_FALSE(server::initServer(dir, o, &error));  // exists already
+  Client one = connect();
+  Client two(net->connect("fs2"));
+  ASSERT_TRUE(two.connected());
+  ASSERT_EQ(0, one.call(req::readValue("FS2", kServer, 1, "NET_ADDRESS")));
+  std::vector<uint8_t> addressSeenByOne(one.reply.begin(), one.reply.begin() + 12);
+  ASSERT_EQ(0, two.call(req::readValue("FS2", kServer, 1, "NET_ADDRESS")));
+  EXPECT_EQ(addressSeenByOne, std::vector<uint8_t>(two.reply.begin(), two.reply.begin() + 12));
+  ASSERT_EQ(0, two.call(req::readValue("FS1", kServer, 1, "NET_ADDRESS")));
+  EXPECT_NE(addressSeenByOne, std::vector<uint8_t>(two.reply.begin(), two.reply.begin() + 12));
+  EXPECT_EQ(code::kFailure, two.login("SUPERVISOR", "secret"));
+  EXPECT_EQ(0, two.login("SUPERVISOR", "other"));
+  EXPECT_FALSE(net->connect("FS3"));
+}
+
+TEST_F(ServerTest, ToolShowsAnAccountWhole) {
+  {
+    Client c = supervisor();
+    ASSERT_EQ(0, c.createUser("JDOE", "pw"));
+    ASSERT_EQ(0, c.addToGroup("JDOE", "EVERYONE"));
+    uint32_t id = c.idOf("JDOE");
+    std::vector<uint8_t> lc;
+    bool more;
+    ASSERT_EQ(0, c.readValue("JDOE", kUser, "LOGIN_CONTROL", 1, lc, more));
+    lc[0] = 125, lc[1] = 12, lc[2] = 31;  // account expires 2025-12-31
+    lc[11] = 6;
+    lc[13] = 2;
+    ASSERT_EQ(0, c.call(req::writeValue("JDOE", kUser, "LOGIN_CONTROL", 1, false, lc)));
+    ASSERT_EQ(0, c.call(req::createProperty("JDOE", kUser, "ACCOUNT_BALANCE", 0, 0x32)));
+    ASSERT_EQ(0, c.call(req::writeValue("JDOE", kUser, "ACCOUNT_BALANCE", 1, false,
+                                        {0, 0, 0x01, 0xF4, 0x80, 0, 0, 0})));
+    ASSERT_EQ(0, c.call(req::createDirectory("SYS:USERS")));
+    ASSERT_EQ(0, c.call(req::createDirectory("SYS:USERS\\JDOE")));
+    ASSERT_EQ(0, c.call(req::addTrustee("SYS:USERS\\JDOE", id, 0xFB)));
+    ASSERT_EQ(0, c.call(req::setLimit(1, id, 256)));
+  }
+  ToolRun r = brivaneTool("show " + dir.string() + " jdoe");
+  ASSERT_EQ(0, r.status);
+  const std::string expected = R"({
+  "server": "FS1",
+  "id": "00010005",
+  "name": "JDOE",
+  "type": "user",
+  "dynamic": false,
+  "security": "0x31",
+  "properties": [
+    {
+      "name": "LOGIN_CONTROL",
+      "kind": "item",
+      "dynamic": false,
+      "security": "0x31",
+      "value": {
+        "userExpiryDate": "2025-12-31",
+        "disabled": false,
+        "pwExpiryDate": null,
+        "graceLoginsRemaining": 255,
+        "passwordDays": 0,
+        "graceLoginsAllowed": 255,
+        "minPasswordLength": 6,
+        "extra1": 0,
+        "maxConnections": 2,
+        "timeRestrictions": "none",
+        "lastLoginDate": null,
+        "lastLoginTime": null,
+        "restrictionFlags": 0,
+        "uniquePasswords": false,
+        "maxQuota": 0,
+        "badLoginCount": 0,
+        "nextResetTime": 0,
+        "lastBadLoginAddress": "000000000000000000000000"
+      }
+    },
+    {
+      "name": "GROUPS_I'M_IN",
+      "kind": "set",
+      "dynamic": false,
+      "security": "0x31",
+      "members": [
+        {
+          "id": "00010002",
+          "name": "EVERYONE",
+          "type": "group"
+        }
+      ]
+    },
+    {
+      "name": "IDENTIFICATION",
+      "kind": "item",
+      "dynamic": false,
+      "security": "0x31",
+      "value": {
+        "fullName": "JDOE"
+      }
+    },
+    {
+      "name": "PASSWORD",
+      "kind": "item",
+      "dynamic": false,
+      "security": "0x44",
+      "value": {
+        "set": true
+      }
+    },
+    {
+      "name": "SECURITY_EQUALS",
+      "kind": "set",
+      "dynamic": false,
+      "security": "0x32",
+      "members": [
+        {
+          "id": "00010002",
+          "name": "EVERYONE",
+          "type": "group"
+        }
+      ]
+    },
+    {
+      "name": "ACCOUNT_BALANCE",
+      "kind": "item",
+      "dynamic": false,
+      "security": "0x32",
+      "value": {
+        "balance": 500,
+        "lowLimit": -2147483648,
+        "unlimitedCredit": true
+      }
+    }
+  ],
+  "trustees": [
+    {
+      "path": "SYS:USERS\\JDOE",
+      "rights": "0x00FB",
+      "letters": "RWCEAFM"
+    }
+  ],
+  "volumes": [
+    {
+      "volume": "SYS",
+      "limitBlocks": null,
+      "limitKB": null,
+      "inUseBlocks": 0,
+      "inUseKB": 0
+    },
+    {
+      "volume": "VOL1",
+      "limitBlocks": 256,
+      "limitKB": 1024,
+      "inUseBlocks": 0,
+      "inUseKB": 0
+    }
+  ]
+}
+)";
+  EXPECT_EQ(expected, r.out);
+  // The same object by its id; an unknown name fails.
+  EXPECT_EQ(expected, brivaneTool("show " + dir.string() + " 0x10005").out);
+  EXPECT_NE(0, brivaneTool("show " + dir.string() + " NOBODY").status);
+}
+
+TEST(BrivaneTool, InitListsAndPasswd) {
+  fs::path dir = freshFolder("tool");
+  fs::create_directories(dir);
+  std::ofstream(dir / "pw.txt") << "topsecret\n";
+  std::string net = (dir / "net").string();
+  EXPECT_NE(0, brivaneTool("init " + net + " --server FS9 --password-file /nonexistent").status);
+  ToolRun init = brivaneTool("init " + net + " --server fs9 --volume DATA --queue laser --queue ink"
+                         " --password-file " + (dir / "pw.txt").string());
+  ASSERT_EQ(0, init.status);
+  EXPECT_EQ("0\tSYS\t" + net + "/FS9/volumes/SYS\n1\tDATA\t" + net + "/FS9/volumes/DATA\n",
+            brivaneTool("volumes " + net).out);
+  EXPECT_EQ("INK\t00010005\tprinter 1\t0 jobs\nLASER\t00010004\tprinter 0\t0 jobs\n",
+            brivaneTool("queues " + net).out);
+  EXPECT_EQ("SUPERVISOR\t00010001\t\n", brivaneTool("users " + net).out);
+  EXPECT_EQ("EVERYONE\t00010002\t1 members\n", brivaneTool("groups " + net).out);
+
+  auto network = server::Network::open(net);
+  ASSERT_TRUE(network);
+  {
+    Client c(network->connect("FS9"));
+    ASSERT_EQ(0, c.login("SUPERVISOR", "topsecret"));
+  }
+  std::ofstream(dir / "new.txt") << "changed\n";
+  ASSERT_EQ(0, brivaneTool("passwd " + net + " supervisor --password-file " + (dir / "new.txt").string()).status);
+  Client c(network->connect("FS9"));
+  EXPECT_EQ(code::kFailure, c.login("SUPERVISOR", "topsecret"));
+  EXPECT_EQ(0, c.login("SUPERVISOR", "changed"));
+  // With two servers the tool asks which one.
+  setenv("BRIVANE_SUPERVISOR_PASSWORD", "x2", 1);
+  ASSERT_EQ(0, brivaneTool("init " + net + " --server FS8").status);
+  unsetenv("BRIVANE_SUPERVISOR_PASSWORD");
+  EXPECT_NE(0, brivaneTool("users " + net).status);
+  EXPECT_EQ(0, brivaneTool("users " + net + " --server FS8").status);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace brivane

@@ -1,0 +1,91 @@
+// VELMORAN.EXE: until the main window is built, the program runs one command string
+// under its progress dialog, as the main window will:
+//
+//   VELMORAN.EXE run "<command string>"
+//
+// Start-up as the program's: the error log deleted, VELMRES.DLL loaded by file name (the
+// program ends at once, without a message, when it cannot be loaded), the settings file
+// read or created in the Windows directory. Exit status 0 when the result is 0, 1 when
+// the run failed or its dialog could not be opened, 2 for a wrong command line.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "iniparse.h"
+#include "progress_dialog.h"
+#include "resource_library.h"
+#include "runfunctions.h"
+#include "state.h"
+#include "statusrun.h"
+#include "tempint.h"
+#include "wadapted.h"
+#include "win32_boxes.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+std::string narrow(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return {};
+  std::string result(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text, -1, result.data(), size, nullptr, nullptr);
+  result.resize(static_cast<std::size_t>(size) - 1);
+  return result;
+}
+
+// The program's arguments, without its own name.
+std::vector<std::string> commandLineArguments() {
+  std::vector<std::string> args;
+  int count = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (argv == nullptr) return args;
+  for (int i = 1; i < count; ++i) args.push_back(narrow(argv[i]));
+  LocalFree(argv);
+  return args;
+}
+
+std::string windowsDirectory() {
+  char dir[MAX_PATH] = "";
+  const UINT n = GetWindowsDirectoryA(dir, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::string(dir, n) : velm::defaultWindowsDirectory();
+}
+
+int showUsage() {
+  MessageBoxA(nullptr,
+              "usage: VELMORAN run \"<command string>\"\n\n"
+              "The command string is nine blank-separated words, for example\n"
+              "\"g1 0 0 1 0 0 0 0 0\", at most 254 characters.",
+              "VELMORAN", MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+  return kExitUsage;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  velm::deleteErrorLog();
+  const std::vector<std::string> args = commandLineArguments();
+  if (args.size() != 2 || args[0] != "run" || args[1].size() > velm::kCommandLimit)
+    return showUsage();
+
+  velm::win::ResourceLibrary library;
+  if (!library.loaded()) return kExitFailed;
+  velm::win::LibraryTextSource texts(library);
+
+  velm::VelmoranState state;
+  velm::loadSettings(state.iniStruct, state.iniFileName, windowsDirectory());
+  velm::installRunFunctions(state.runs);
+  velm::win::Win32MessageBoxes boxes(nullptr);
+  state.messageBoxes = &boxes;
+  state.str = args[1];
+  state.menuNumber = velm::menuNumberForCommand(state.str);
+
+  const auto result = velm::win::runProgressDialog(library.handle(), nullptr, state,
+                                                    velm::win::progressDialogFor(state.str));
+  state.messageBoxes = nullptr;
+  return result && *result == 0 ? kExitOk : kExitFailed;
+}
