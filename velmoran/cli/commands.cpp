@@ -11,6 +11,7 @@
 #include "bvcalls.h"
 #include "group_cli.h"
 #include "iniparse.h"
+#include "selectruns.h"
 #include "statusrun.h"
 #include "template_cli.h"
 #include "tempint.h"
@@ -23,7 +24,7 @@ namespace {
 
 // Every subcommand, one line each.
 const Subcommand kSubcommands[] = {
-    {"run", "[--yes] \"<command string>\"",
+    {"run", "[--yes] [--template FILE TITLE] \"<command string>\"",
      "dispatch one run command string in the current directory", &runRunCommand},
     {"strings", "", "print the string table, one id<TAB>text line per text",
      &runStringsCommand},
@@ -43,6 +44,8 @@ void printUsage(std::ostream& os) {
   os << "\nrun: the command string is nine blank-separated words, for example\n"
         "  velmoran run \"g1 0 0 1 0 0 0 0 0\"\n"
         "--yes answers yes to every question the run asks. Ctrl-C cancels the run.\n"
+        "--template FILE TITLE: the restrictions a modify (c) run writes and a list (g)\n"
+        "run shows, as the template TITLE of the template file FILE holds them.\n"
         "Exit status: 0 success, 1 the run failed, 2 wrong arguments.\n";
 }
 
@@ -123,9 +126,15 @@ int runRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
   bool assumeYes = false;
   bool optionsEnded = false;
   std::vector<std::string> words;
-  for (const auto& arg : args) {
+  std::vector<std::string> runTemplate;  // --template FILE TITLE: the modify/list changes
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    const std::string& arg = args[k];
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
+    } else if (!optionsEnded && arg == "--template") {
+      if (k + 2 >= args.size()) return usageError(err, "--template needs a FILE and a TITLE");
+      runTemplate = {args[k + 1], args[k + 2]};
+      k += 2;
     } else if (!optionsEnded && (arg == "--yes" || arg == "-y")) {
       assumeYes = true;
     } else if (!optionsEnded && isHelp(arg)) {
@@ -150,6 +159,11 @@ int runRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
   installRunFunctions(state.runs);
   state.str = command;
   state.menuNumber = menuNumberForCommand(command);
+  std::string problem;
+  if (!runTemplate.empty() && !loadRunTemplate(state, runTemplate[0], runTemplate[1], problem)) {
+    err << "velmoran: " << problem << "\n";
+    return kExitFailed;
+  }
   // "a1" runs under the adding progress dialog, everything else under DLG_STATUS.
   const std::size_t first = command.find_first_not_of(' ');
   const bool adding = first != std::string::npos && (command[first] == 'a' || command[first] == 'A');

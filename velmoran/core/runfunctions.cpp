@@ -1,6 +1,7 @@
 #include "runfunctions.h"
 
 #include "adding_run.h"
+#include "selectruns.h"
 #include "wchangin.h"
 
 namespace velm {
@@ -22,6 +23,7 @@ void installRunFunctions(RunFunctions& runs) {
                                  int16_t all) -> int32_t {
     return readUserRestrictions(state, username, all);
   };
+  installSelectionRuns(runs);
 }
 
 }  // namespace velm

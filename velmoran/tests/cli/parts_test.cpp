@@ -146,6 +146,8 @@ TEST(VelmoranMain, ArgumentErrorsExitTwo) {
       {{"run"}, kExitUsage},
       {{"run", "d3", "0"}, kExitUsage},
       {{"run", "--force", "d3"}, kExitUsage},
+      {{"run", "--template", "STAFF.TMP"}, kExitUsage},
+      {{"run", "g1", "--template", "STAFF.TMP"}, kExitUsage},
       {{"run", std::string(255, 'a')}, kExitUsage},
       {{"strings", "extra"}, kExitUsage},
       {{"--help", "extra"}, kExitUsage},

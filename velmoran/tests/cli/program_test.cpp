@@ -96,11 +96,13 @@ TEST_F(Program, UnknownDigitDoesNothingAndTheOldLogIsGone) {
   EXPECT_EQ(o.out, "List Users:\nList Users:  Processing...\nresult: 0\n");
 }
 
-TEST_F(Program, RunNotBuiltFailsWhereItsResultCounts) {
+TEST_F(Program, ListRunWithoutServerFailsLoudly) {
+  // No network is set up: the scan of the users fails with "invalid connection", which
+  // the run reports and returns instead of passing for an empty list.
   const Outcome o = runVelmoran({"run", "g1 0 0 1 0 0 0 0 0"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(readBytes(work.path() / "ERRORLOG.RPT"), "g1: this run is not available yet\r\n");
-  EXPECT_NE(o.out.find("result: 1\n"), std::string::npos);
+  EXPECT_EQ(readBytes(work.path() / "ERRORLOG.RPT"), " Invalid connection.\r\n");
+  EXPECT_NE(o.out.find("result: 34817\n"), std::string::npos);
 }
 
 TEST_F(Program, StringsPrintsTheTableAsItsSourceHasIt) {

@@ -1,0 +1,249 @@
+#include "listreport.h"
+
+#include <cstring>
+
+#include "bindfunc.h"
+#include "bvcalls.h"
+#include "errmsg.h"
+#include "reportline.h"
+#include "texts.h"
+#include "textfile.h"
+#include "wgetutil.h"
+
+namespace velm {
+namespace {
+
+constexpr int kTextUsername = 512;
+constexpr int kTextFullname = 513;
+constexpr std::size_t kFullnameHeaderBlanks = 22;
+constexpr int kTextVolumeHeader = 525;
+constexpr int kTextNotFound = 527;
+constexpr int kTextError = 500;
+constexpr int kTextWriteError = 617;
+constexpr int kMsgReadFullname = 268;
+constexpr int kMsgReadVolumes = 266;
+
+// One restriction column: when the change record flags it, its header text, how its
+// value is appended to the line, and the message a failing read is reported with.
+struct Column {
+  bool (*flagged)(const CHANGES&);
+  int header;
+  uint16_t (*append)(VelmoranState&, const std::string&);
+  int readError;
+};
+
+uint16_t appendAccountExpiration(VelmoranState& state, const std::string& user) {
+  DateTriple date{};
+  uint16_t rc = getAccountExpiration(state, user, date);
+  if (rc == 0) bufferDates(state, date);
+  return rc;
+}
+
+uint16_t appendAccountDisabled(VelmoranState& state, const std::string& user) {
+  uint8_t disabled = 0;
+  uint16_t rc = getAccountDisabled(state, user, disabled);
+  if (rc == 0) bufferAccountDisabled(state, disabled);
+  return rc;
+}
+
+uint16_t appendBalance(VelmoranState& state, const std::string& user) {
+  int32_t balance = 0, lowLimit = 0;
+  uint16_t rc = getAccountBalance(state, user, balance, lowLimit);
+  // An account without ACCOUNT_BALANCE has unlimited credit: not an error.
+  if (rc == kNoSuchProperty) {
+    bufferAccountBalance(state, 0, 0, 0);
+    return 0;
+  }
+  if (rc == 0) bufferAccountBalance(state, balance, lowLimit, 1);
+  return rc;
+}
+
+uint16_t appendPasswordRequired(VelmoranState& state, const std::string& user) {
+  int16_t required = 0;
+  uint16_t rc = getPasswordRequired(state, user, required);
+  if (rc == 0) bufferRequired(state, required);
+  return rc;
+}
+
+uint16_t appendPasswordExpiration(VelmoranState& state, const std::string& user) {
+  DateTriple date{};
+  uint16_t rc = getPasswordExpiration(state, user, date);
+  if (rc == 0) bufferDates(state, date);
+  return rc;
+}
+
+uint16_t appendMinLength(VelmoranState& state, const std::string& user) {
+  uint8_t length = 0;
+  uint16_t rc = getMinPasswordLength(state, user, length);
+  if (rc == 0) bufferUnlimitedZero(state, length);
+  return rc;
+}
+
+uint16_t appendPasswordDays(VelmoranState& state, const std::string& user) {
+  int16_t days = 0;
+  uint16_t rc = getPasswordDays(state, user, days);
+  if (rc == 0) bufferUnlimitedZero(state, days);
+  return rc;
+}
+
+uint16_t appendUniquePasswords(VelmoranState& state, const std::string& user) {
+  int16_t unique = 0;
+  uint16_t rc = getUniquePasswords(state, user, unique);
+  if (rc == 0) bufferRequired(state, unique);
+  return rc;
+}
+
+uint16_t appendMaxConnections(VelmoranState& state, const std::string& user) {
+  uint8_t count = 0;
+  uint16_t rc = getMaxConnections(state, user, count);
+  if (rc == 0) bufferUnlimitedZero(state, count);
+  return rc;
+}
+
+uint16_t appendGraceAllowed(VelmoranState& state, const std::string& user) {
+  uint8_t count = 0;
+  uint16_t rc = getGraceLoginsAllowed(state, user, count);
+  if (rc == 0) bufferGraceLogins(state, count);
+  return rc;
+}
+
+uint16_t appendGraceRemaining(VelmoranState& state, const std::string& user) {
+  uint8_t count = 0;
+  uint16_t rc = getGraceLoginsRemaining(state, user, count);
+  if (rc == 0) bufferGraceLogins(state, count);
+  return rc;
+}
+
+// The restriction columns in report order; volumes and groups follow them.
+const Column kColumns[] = {
+    {[](const CHANGES& c) { return c.facctExpiryDate != 0; }, 514, &appendAccountExpiration, 255},
+    {[](const CHANGES& c) { return c.facctDisabled != 0; }, 515, &appendAccountDisabled, 256},
+    {[](const CHANGES& c) {
+       return c.facctBalance != 0 || c.facctLowLimit != 0 || c.facctAddBalance != 0;
+     },
+     516, &appendBalance, 257},
+    {[](const CHANGES& c) { return c.freqPw != 2; }, 517, &appendPasswordRequired, 258},
+    {[](const CHANGES& c) { return c.fpwExpiryDate != 0; }, 518, &appendPasswordExpiration, 259},
+    {[](const CHANGES& c) { return c.fminPwLength != 0; }, 519, &appendMinLength, 260},
+    {[](const CHANGES& c) { return c.fpwDays != 2; }, 520, &appendPasswordDays, 261},
+    {[](const CHANGES& c) { return c.funiqPw != 2; }, 521, &appendUniquePasswords, 262},
+    {[](const CHANGES& c) { return c.fmaxConnect != 0; }, 522, &appendMaxConnections, 263},
+    {[](const CHANGES& c) { return c.fgrLogAllowed != 0; }, 523, &appendGraceAllowed, 264},
+    {[](const CHANGES& c) { return c.fgrLogRemain != 0; }, 524, &appendGraceRemaining, 265},
+};
+
+constexpr int kTextGroupsHeader = 526;
+constexpr int kMsgReadGroups = 267;
+
+// The full name as IDENTIFICATION holds it: the text up to its first zero byte.
+std::string fullnameText(const uint8_t (&value)[kPropertySegment]) {
+  std::size_t n = 0;
+  while (n < kPropertySegment && value[n] != 0) ++n;
+  return std::string(reinterpret_cast<const char*>(value), n);
+}
+
+// Ends the line at a failing read and reports it.
+uint16_t failLine(VelmoranState& state, const std::string& username, int message,
+                  uint16_t code) {
+  bufferTab(state);
+  state.gbuffer += loadText(kTextError);
+  reportUserError(state, username, message, code);
+  return code;
+}
+
+}  // namespace
+
+void bufferTitleHeader(VelmoranState& state, const std::string& text) {
+  state.gbuffer.reserve(kReportLineReserve);
+  state.gbuffer += text;
+}
+
+uint16_t countServerVolumes(VelmoranState& state) {
+  uint16_t count = 0;
+  for (uint16_t v = 0; v < kMaxServerVolumes; ++v) {
+    char name[kNameSize] = {};
+    if (BVGETVOLUMENAME(state.gconn, v, name) != 0 || name[0] == '\0') break;
+    ++count;
+  }
+  return count;
+}
+
+void bufferCategoryHeader(VelmoranState& state, uint16_t volumes) {
+  const CHANGES& c = state.gchange;
+  state.gbuffer.reserve(kReportLineReserve);
+  state.gbuffer += paddedTo(loadText(kTextUsername), kUsernameWidth);
+  if (c.ffullname != 0)
+    state.gbuffer += loadText(kTextFullname) + std::string(kFullnameHeaderBlanks, ' ');
+  for (const Column& column : kColumns)
+    if (column.flagged(c)) state.gbuffer += loadText(column.header);
+  if (c.fvolumes != 0) {
+    const std::string header = loadText(kTextVolumeHeader);
+    for (uint16_t v = 0; v < volumes; ++v) state.gbuffer += header;
+  }
+  if (c.fgroups != 0) state.gbuffer += loadText(kTextGroupsHeader);
+}
+
+void bufferCategoryHeader(VelmoranState& state) {
+  const uint16_t volumes = state.gchange.fvolumes != 0 ? countServerVolumes(state) : 0;
+  bufferCategoryHeader(state, volumes);
+}
+
+uint16_t bufferUserSelection(VelmoranState& state, const std::string& username) {
+  const CHANGES& c = state.gchange;
+  state.gbuffer.reserve(kReportLineReserve);
+  state.gbuffer += paddedTo(username, kUsernameWidth);
+  if (c.ffullname != 0) {
+    uint8_t value[kPropertySegment];
+    uint16_t rc = getFullname(state, username, value);
+    if (rc != 0 && rc != kNoSuchProperty)
+      return failLine(state, username, kMsgReadFullname, rc);
+    bufferTab(state);
+    bufferFullname(state, rc == kNoSuchProperty ? std::string("None") : fullnameText(value),
+                   kFullnameWidth);
+  }
+  for (const Column& column : kColumns) {
+    if (!column.flagged(c)) continue;
+    const std::size_t mark = state.gbuffer.size();
+    bufferTab(state);
+    uint16_t rc = column.append(state, username);
+    if (rc != 0) {
+      state.gbuffer.resize(mark);
+      return failLine(state, username, column.readError, rc);
+    }
+  }
+  // Volumes and groups put their own TABs in, one before each value; what was appended
+  // before a failing read is whole columns and stays.
+  if (c.fvolumes != 0) {
+    uint16_t rc = getUsersVolRestr(state, username, true);
+    if (rc != 0) return failLine(state, username, kMsgReadVolumes, rc);
+  }
+  if (c.fgroups != 0) {
+    uint16_t rc = getGroupsBelongedTo(state, username, true);
+    if (rc != 0) return failLine(state, username, kMsgReadGroups, rc);
+  }
+  return 0;
+}
+
+void bufferUserNotFound(VelmoranState& state, const std::string& username) {
+  state.gbuffer += paddedTo(username, kUsernameWidth);
+  bufferTab(state);
+  state.gbuffer += loadText(kTextNotFound);
+}
+
+void printBuffer(VelmoranState& state, int16_t write_to_screen, const std::string& stdfile,
+                 const std::string& reqfile) {
+  bufferNewline(state);
+  auto write = [&state](const std::string& file) {
+    if (printTextString(state.gbuffer, file, 2) == 1) return;
+    if (state.messageBoxes == nullptr) return;
+    std::string text;
+    getMsg(text, kTextWriteError, 0);
+    state.messageBoxes->show(text + file + ".", loadText(kTextError), MbIcon::Information,
+                             MbButtons::Ok);
+  };
+  write(stdfile);
+  if (write_to_screen != 1) write(reqfile);
+  state.gbuffer.clear();
+}
+
+}  // namespace velm
