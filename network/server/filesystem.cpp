@@ -486,9 +486,11 @@ uint16_t FileSystem::scanObjectTrusteePaths(uint32_t objectId, uint8_t volume, u
   if (!caller_.supervisor && caller_.id != objectId) return code::kNoObjectReadPrivilege;
   std::string name;
   if (!volumeName(volume, name)) return code::kNoSuchVolume;
+  // Without statistics the planner prefers the primary key (volume first) and walks every
+  // trustee of the volume; the object's own index makes the scan cost what it returns.
   auto s = db_.prepare(
-      "SELECT path, rights FROM trustees WHERE object_id=? AND volume=? ORDER BY path"
-      " LIMIT 1 OFFSET ?");
+      "SELECT path, rights FROM trustees INDEXED BY trustees_by_object"
+      " WHERE object_id=? AND volume=? ORDER BY path LIMIT 1 OFFSET ?");
   s.bind(1, objectId).bind(2, volume).bind(3, iterator);
   path.clear();
   mask = 0;
