@@ -143,6 +143,7 @@ class Shell {
   void callDirectories(ShellRegs& r, ShellBuffers& b);
   void callPrinting(ShellRegs& r, ShellBuffers& b);
   void callRequest(ShellRegs& r, ShellBuffers& b);
+  void callRawRequest(ShellRegs& r, ShellBuffers& b);
   void callRedirection(ShellRegs& r, ShellBuffers& b);
   void callBroadcast(ShellRegs& r, ShellBuffers& b);
 

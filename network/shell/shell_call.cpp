@@ -121,6 +121,14 @@ void Shell::call(ShellRegs& r, ShellBuffers& b) {
     case 0xF1:
       callConnections(r, b);
       break;
+    case 0xF2:
+      callRawRequest(r, b);
+      break;
+    case 0xF3:
+      // The server-side file copy works on open server files; this workstation reaches
+      // file data through the host file system and holds no server file handles.
+      r.setAl(kUnsupported);
+      break;
     case 0x5F:
       callRedirection(r, b);
       break;
@@ -215,6 +223,25 @@ void Shell::callRequest(ShellRegs& r, ShellBuffers& b) {
   const std::size_t n = std::min(reply.size(), room);
   writeWord(b.out, n);
   if (n) std::memcpy(b.out + 2, reply.data(), n);
+  r.setAl(completionByte(code));
+}
+
+void Shell::callRawRequest(ShellRegs& r, ShellBuffers& b) {
+  // AL names the server function; CX bytes of request (no length word) and DX bytes of
+  // room for the reply, which comes back without a length word either.
+  if (r.cx > b.inSize || r.dx > b.outSize || (r.cx > 0 && !b.in) || (r.dx > 0 && !b.out)) {
+    r.setAl(0xFF);
+    return;
+  }
+  Block block;
+  block.reserve(2u + r.cx);
+  block.push_back(static_cast<uint8_t>(r.cx & 0xFF));
+  block.push_back(static_cast<uint8_t>(r.cx >> 8));
+  if (r.cx > 0) block.insert(block.end(), b.in, b.in + r.cx);
+  Block reply;
+  const uint16_t code = request(effectiveConnection(), r.al(), block, reply);
+  const std::size_t n = std::min<std::size_t>(reply.size(), r.dx);
+  if (n) std::memcpy(b.out, reply.data(), n);
   r.setAl(completionByte(code));
 }
 

@@ -16,6 +16,8 @@ constexpr uint16_t kInvalidParameter = 0x8836;
 constexpr uint16_t kBufferTooSmall = 0x8877;      // a reply did not fit its room
 constexpr uint16_t kNoSuchServer = 0x88FC;        // the network has no server of that name
 constexpr uint16_t kConnectionLost = 0x88FF;      // server unreachable; retried on next call
+// The completion byte of a register-level call this workstation does not offer.
+constexpr uint8_t kUnsupported = 0xFF;
 
 // DOS error codes of the redirection calls 5F03h / 5F04h.
 constexpr uint16_t kDosPathNotFound = 3;

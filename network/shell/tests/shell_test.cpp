@@ -180,6 +180,37 @@ TEST_F(ShellFixture, PreferredDefaultPrimary) {
   EXPECT_EQ(call(0xF002).al(), a);  // the current drive's server
 }
 
+TEST_F(ShellFixture, RawRequestsCarryRegisterLengthsAndCopyFileIsRefused) {
+  attach("FS1");
+  const std::vector<uint8_t> in{0x40, 7, 8};
+  std::vector<uint8_t> out(8, 0xCC);
+  ShellRegs r = regs(0xF2E2);  // AL: the server function
+  r.cx = 3;
+  r.dx = 4;
+  ShellBuffers b;
+  b.in = in.data();
+  b.inSize = in.size();
+  b.out = out.data();
+  b.outSize = out.size();
+  shell.call(r, b);
+  EXPECT_EQ(r.al(), 0);
+  ASSERT_EQ(net.servers["FS1"].seen.size(), 1u);
+  EXPECT_EQ(net.servers["FS1"].function[0], 0xE2);
+  EXPECT_EQ(net.servers["FS1"].seen[0], (std::vector<uint8_t>{3, 0, 0x40, 7, 8}));
+  // DX bytes of the reply come back, nothing beyond them.
+  EXPECT_EQ(out, (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44, 0xCC, 0xCC, 0xCC, 0xCC}));
+  // Lengths beyond the caller's buffers are refused without a request.
+  r = regs(0xF2E2);
+  r.cx = 9;
+  shell.call(r, b);
+  EXPECT_EQ(r.al(), 0xFF);
+  EXPECT_EQ(net.servers["FS1"].seen.size(), 1u);
+
+  r = regs(0xF300);
+  shell.call(r, b);
+  EXPECT_EQ(r.al(), kUnsupported);
+}
+
 TEST_F(ShellFixture, RequestsGoToThePreferredElseDefaultServer) {
   attach("FS1");
   const uint8_t b = attach("FS2");
