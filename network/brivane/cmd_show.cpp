@@ -1,5 +1,7 @@
 // brivane show DIR USER|GROUP|ID [--server NAME]: one object as JSON, with every property
 // whose layout the system fixes decoded, its trustee paths and its space on each volume.
+#include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 
@@ -214,6 +216,22 @@ int runShow(const Args& args) {
     j.key("path").value(f.displayPath(place, '\\'));
     j.key("rights").value("0x" + hex(rights, 4));
     j.key("letters").value(rightsLetters(rights));
+    // The files directly in the directory, so that an administrator sees what a run put
+    // there (the login script in the mail directory, a batch file's output at home).
+    server::HostPlace host;
+    j.key("files").beginArray();
+    if (f.resolve(place, host) == 0 && host.exists && host.isDir) {
+      std::vector<std::pair<std::string, int64_t>> files;
+      std::error_code ec;
+      for (const auto& e : std::filesystem::directory_iterator(host.path, ec)) {
+        if (e.is_regular_file(ec))
+          files.emplace_back(e.path().filename().string(), static_cast<int64_t>(e.file_size(ec)));
+      }
+      std::sort(files.begin(), files.end());
+      for (const auto& [name, size] : files)
+        j.beginObject().key("name").value(name).key("size").value(size).endObject();
+    }
+    j.endArray();
     j.endObject();
   }
   j.endArray();

@@ -206,7 +206,8 @@ TEST_F(ServerTest, ToolShowsAnAccountWhole) {
     {
       "path": "SYS:USERS\\JDOE",
       "rights": "0x00FB",
-      "letters": "RWCEAFM"
+      "letters": "RWCEAFM",
+      "files": []
     }
   ],
   "volumes": [
