@@ -73,9 +73,9 @@ int16_t readAndRun(const std::string& filename, int16_t delimeterFlag, const Lis
       processor.lineStarting();
       clearGlobalUserInfo(user, data);
     }
-    const ListField& spec = layout.fields[field];
-    ColumnBuffer dest = columnBuffer(spec.column, user, data);
-    std::size_t keep = std::min<std::size_t>(spec.keep, dest.size - 1);
+    const ListField& fieldDef = layout.fields[field];
+    ColumnBuffer dest = columnBuffer(fieldDef.column, user, data);
+    std::size_t keep = std::min<std::size_t>(fieldDef.keep, dest.size - 1);
     bool lastField = field + 1 == layout.fields.size();
     FieldEnd end = lastField ? reader.gotoNextLineBUFFER(dest.text, keep)
                              : reader.readData(dest.text, keep);
@@ -83,7 +83,7 @@ int16_t readAndRun(const std::string& filename, int16_t delimeterFlag, const Lis
       ++field;
     } else {
       // The end of the data right after a line feed is no line of its own.
-      if (end == FieldEnd::LineFeed || reader.lineHasData()) processor.runProcess(spec.number);
+      if (end == FieldEnd::LineFeed || reader.lineHasData()) processor.runProcess(fieldDef.number);
       clearGlobalUserInfo(user, data);
       reader.newLine();
       field = 0;

@@ -886,17 +886,17 @@ std::string menuText(HMENU menu, int position) {
 TEST_F(Velmres, MenuHoldsEveryCommandInItsPlace) {
   HMENU menu = LoadMenuA(lib_, "DEMOMENU");
   ASSERT_NE(menu, nullptr);
-  const std::vector<Popup>& spec = menuSpec();
-  ASSERT_EQ(GetMenuItemCount(menu), static_cast<int>(spec.size()));
-  for (size_t p = 0; p < spec.size(); ++p) {
-    SCOPED_TRACE(spec[p].title);
+  const std::vector<Popup>& menuTable = menuSpec();
+  ASSERT_EQ(GetMenuItemCount(menu), static_cast<int>(menuTable.size()));
+  for (size_t p = 0; p < menuTable.size(); ++p) {
+    SCOPED_TRACE(menuTable[p].title);
     int pos = static_cast<int>(p);
-    EXPECT_EQ(menuText(menu, pos), spec[p].title);
+    EXPECT_EQ(menuText(menu, pos), menuTable[p].title);
     HMENU popup = GetSubMenu(menu, pos);
     ASSERT_NE(popup, nullptr);
-    ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(spec[p].items.size()));
-    for (size_t i = 0; i < spec[p].items.size(); ++i) {
-      const MenuItem& item = spec[p].items[i];
+    ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(menuTable[p].items.size()));
+    for (size_t i = 0; i < menuTable[p].items.size(); ++i) {
+      const MenuItem& item = menuTable[p].items[i];
       int at = static_cast<int>(i);
       SCOPED_TRACE(item.text);
       UINT state = GetMenuState(popup, static_cast<UINT>(at), MF_BYPOSITION);
