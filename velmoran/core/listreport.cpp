@@ -32,17 +32,13 @@ struct Column {
   int readError;
 };
 
-uint16_t appendAccountExpiration(VelmoranState& state, const std::string& user) {
-  DateTriple date{};
-  uint16_t rc = getAccountExpiration(state, user, date);
-  if (rc == 0) bufferDates(state, date);
-  return rc;
-}
-
-uint16_t appendAccountDisabled(VelmoranState& state, const std::string& user) {
-  uint8_t disabled = 0;
-  uint16_t rc = getAccountDisabled(state, user, disabled);
-  if (rc == 0) bufferAccountDisabled(state, disabled);
+// A column that shows one restriction: read it, and append its text when the read
+// succeeded (a failing read ends the line; see failLine).
+template <typename Value, auto get, auto put>
+uint16_t appendRead(VelmoranState& state, const std::string& user) {
+  Value value{};
+  uint16_t rc = get(state, user, value);
+  if (rc == 0) put(state, value);
   return rc;
 }
 
@@ -58,78 +54,32 @@ uint16_t appendBalance(VelmoranState& state, const std::string& user) {
   return rc;
 }
 
-uint16_t appendPasswordRequired(VelmoranState& state, const std::string& user) {
-  int16_t required = 0;
-  uint16_t rc = getPasswordRequired(state, user, required);
-  if (rc == 0) bufferRequired(state, required);
-  return rc;
-}
-
-uint16_t appendPasswordExpiration(VelmoranState& state, const std::string& user) {
-  DateTriple date{};
-  uint16_t rc = getPasswordExpiration(state, user, date);
-  if (rc == 0) bufferDates(state, date);
-  return rc;
-}
-
-uint16_t appendMinLength(VelmoranState& state, const std::string& user) {
-  uint8_t length = 0;
-  uint16_t rc = getMinPasswordLength(state, user, length);
-  if (rc == 0) bufferUnlimitedZero(state, length);
-  return rc;
-}
-
-uint16_t appendPasswordDays(VelmoranState& state, const std::string& user) {
-  int16_t days = 0;
-  uint16_t rc = getPasswordDays(state, user, days);
-  if (rc == 0) bufferUnlimitedZero(state, days);
-  return rc;
-}
-
-uint16_t appendUniquePasswords(VelmoranState& state, const std::string& user) {
-  int16_t unique = 0;
-  uint16_t rc = getUniquePasswords(state, user, unique);
-  if (rc == 0) bufferRequired(state, unique);
-  return rc;
-}
-
-uint16_t appendMaxConnections(VelmoranState& state, const std::string& user) {
-  uint8_t count = 0;
-  uint16_t rc = getMaxConnections(state, user, count);
-  if (rc == 0) bufferUnlimitedZero(state, count);
-  return rc;
-}
-
-uint16_t appendGraceAllowed(VelmoranState& state, const std::string& user) {
-  uint8_t count = 0;
-  uint16_t rc = getGraceLoginsAllowed(state, user, count);
-  if (rc == 0) bufferGraceLogins(state, count);
-  return rc;
-}
-
-uint16_t appendGraceRemaining(VelmoranState& state, const std::string& user) {
-  uint8_t count = 0;
-  uint16_t rc = getGraceLoginsRemaining(state, user, count);
-  if (rc == 0) bufferGraceLogins(state, count);
-  return rc;
-}
-
 // The restriction columns in report order; volumes and groups follow them.
 const Column kColumns[] = {
-    {[](const CHANGES& c) { return c.facctExpiryDate != 0; }, 514, &appendAccountExpiration, 255},
-    {[](const CHANGES& c) { return c.facctDisabled != 0; }, 515, &appendAccountDisabled, 256},
+    {[](const CHANGES& c) { return c.facctExpiryDate != 0; },
+     514, &appendRead<DateTriple, getAccountExpiration, bufferDates>, 255},
+    {[](const CHANGES& c) { return c.facctDisabled != 0; },
+     515, &appendRead<uint8_t, getAccountDisabled, bufferAccountDisabled>, 256},
     {[](const CHANGES& c) {
        return c.facctBalance != 0 || c.facctLowLimit != 0 || c.facctAddBalance != 0;
      },
      516, &appendBalance, 257},
-    {[](const CHANGES& c) { return c.freqPw != 2; }, 517, &appendPasswordRequired, 258},
-    {[](const CHANGES& c) { return c.fpwExpiryDate != 0; }, 518, &appendPasswordExpiration, 259},
-    {[](const CHANGES& c) { return c.fminPwLength != 0; }, 519, &appendMinLength, 260},
-    {[](const CHANGES& c) { return c.fpwDays != 2; }, 520, &appendPasswordDays, 261},
-    {[](const CHANGES& c) { return c.funiqPw != 2; }, 521, &appendUniquePasswords, 262},
-    {[](const CHANGES& c) { return c.fmaxConnect != 0; }, 522, &appendMaxConnections, 263},
-    {[](const CHANGES& c) { return c.fgrLogAllowed != 0; }, 523, &appendGraceAllowed, 264},
-    {[](const CHANGES& c) { return c.fgrLogRemain != 0; }, 524, &appendGraceRemaining, 265},
+    {[](const CHANGES& c) { return c.freqPw != 2; },
+     517, &appendRead<int16_t, getPasswordRequired, bufferRequired>, 258},
+    {[](const CHANGES& c) { return c.fpwExpiryDate != 0; },
+     518, &appendRead<DateTriple, getPasswordExpiration, bufferDates>, 259},
+    {[](const CHANGES& c) { return c.fminPwLength != 0; },
+     519, &appendRead<uint8_t, getMinPasswordLength, bufferUnlimitedZero>, 260},
+    {[](const CHANGES& c) { return c.fpwDays != 2; },
+     520, &appendRead<int16_t, getPasswordDays, bufferUnlimitedZero>, 261},
+    {[](const CHANGES& c) { return c.funiqPw != 2; },
+     521, &appendRead<int16_t, getUniquePasswords, bufferRequired>, 262},
+    {[](const CHANGES& c) { return c.fmaxConnect != 0; },
+     522, &appendRead<uint8_t, getMaxConnections, bufferUnlimitedZero>, 263},
+    {[](const CHANGES& c) { return c.fgrLogAllowed != 0; },
+     523, &appendRead<uint8_t, getGraceLoginsAllowed, bufferGraceLogins>, 264},
+    {[](const CHANGES& c) { return c.fgrLogRemain != 0; },
+     524, &appendRead<uint8_t, getGraceLoginsRemaining, bufferGraceLogins>, 265},
 };
 
 constexpr int kTextGroupsHeader = 526;

@@ -1,7 +1,8 @@
 #include "wadapted.h"
 
+#include "textfile.h"
+
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace velm {
@@ -39,7 +40,8 @@ void printStatus(VelmoranState& state, const std::string& string) {
 
 void runProcessError(VelmoranState& state, const std::string& string) {
   setItem(state, kCtlError, string);
-  if (!string.empty()) appendTextMode(kErrorLogFile, string + "\n");
+  // An error log that cannot be opened is skipped: reporting never fails visibly.
+  if (!string.empty()) printTextString(string + "\n", kErrorLogFile, 2);
 }
 
 void checkProgress(ProgressWindow* hwnd) {
@@ -52,22 +54,6 @@ void listRunHook(VelmoranState& state) { (void)state; }
 void deleteErrorLog() {
   std::error_code ec;  // a log that is not there is already deleted
   std::filesystem::remove(kErrorLogFile, ec);
-}
-
-bool appendTextMode(const std::string& path, const std::string& text) {
-  std::string bytes;
-  bytes.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '\n') bytes += '\r';
-    bytes += c;
-  }
-  // Binary mode: the translation above is the only one, so both builds write the same
-  // bytes.
-  std::ofstream file(path, std::ios::binary | std::ios::app);
-  if (!file) return false;
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.flush();
-  return static_cast<bool>(file);
 }
 
 }  // namespace velm

@@ -51,8 +51,4 @@ void listRunHook(VelmoranState& state);
 // every adding or delete run begins with an empty log.
 void deleteErrorLog();
 
-// Appends `text` to `path` as the system's text mode writes: every line feed becomes
-// CR LF. The file is created when missing. Returns false when it cannot be written.
-bool appendTextMode(const std::string& path, const std::string& text);
-
 }  // namespace velm
