@@ -216,15 +216,22 @@ void noteUnkept(const CHANGES& rec, const std::vector<Assignment>& done, std::os
   }
 }
 
-int cmdNew(const std::vector<std::string>& args, std::istream& in, std::ostream& err) {
-  bool force = false;
-  std::vector<std::string> rest;
+// Splits the option `flag` off the arguments: true when it was given.
+bool takeFlag(const std::vector<std::string>& args, const std::string& flag,
+              std::vector<std::string>& rest) {
+  bool given = false;
   for (const std::string& a : args) {
-    if (a == "--force")
-      force = true;
+    if (a == flag)
+      given = true;
     else
       rest.push_back(a);
   }
+  return given;
+}
+
+int cmdNew(const std::vector<std::string>& args, std::istream& in, std::ostream& err) {
+  std::vector<std::string> rest;
+  const bool force = takeFlag(args, "--force", rest);
   if (rest.size() != 1) return 2;
   const std::string& name = rest[0];
   if (fileExists(name) && !force) {
@@ -345,14 +352,8 @@ int cmdDelete(const std::vector<std::string>& args, std::istream& in, std::ostre
 
 int cmdConvert(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                std::ostream& err) {
-  bool yes = false;
   std::vector<std::string> rest;
-  for (const std::string& a : args) {
-    if (a == "--yes")
-      yes = true;
-    else
-      rest.push_back(a);
-  }
+  const bool yes = takeFlag(args, "--yes", rest);
   if (rest.size() != 1) return 2;
   const std::string& name = rest[0];
   if (!fileExists(name)) {
