@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "adding_run.h"
+#include "measured_child.h"
 #include "bindfunc.h"
 #include "bvcalls.h"
 #include "daemon.h"
@@ -152,11 +153,6 @@ struct Figures {
   double cpuSeconds = 0;  // user and system time of the run's process and the daemon's
 };
 
-double cpuOf(const struct rusage& u) {
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 // Notes when the run begins its first line: what comes before is its start-up (the name
 // files made from every user of the server), whose cost is the server's size, once.
 class FirstLineClock : public ProgressWindow {
@@ -176,11 +172,7 @@ class FirstLineClock : public ProgressWindow {
 // Runs the adding command in a child process; its people per second and peak memory.
 Figures runChild(const brivane::NetConfig& config, const fs::path& work, const std::string& list,
                  int16_t mock) {
-  int pipefd[2];
-  if (pipe(pipefd) != 0) fail("pipe");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(pipefd[0]);
+  const ChildUsage child = runMeasured([&] {
     fs::current_path(work);
     VelmoranState state;
     connect(config, state);
@@ -194,24 +186,16 @@ Figures runChild(const brivane::NetConfig& config, const fs::path& work, const s
     const double startup = std::chrono::duration<double>(clock.firstLine - t0).count();
     if (result != 0) fail("the run failed with " + std::to_string(result));
     char buf[96];
-    const int n = std::snprintf(buf, sizeof buf, "%.6f %u %.6f\n", seconds,
-                                state.addingCounts.created, startup);
-    if (write(pipefd[1], buf, static_cast<std::size_t>(n)) != n) std::_Exit(1);
+    std::snprintf(buf, sizeof buf, "%.6f %u %.6f\n", seconds, state.addingCounts.created,
+                  startup);
     brivane::setCurrentWorkstation(nullptr);
-    std::_Exit(0);
-  }
-  close(pipefd[1]);
-  char buf[96] = {};
-  const ssize_t n = read(pipefd[0], buf, sizeof buf - 1);
-  close(pipefd[0]);
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("a run failed");
+    return std::string(buf);
+  });
+  if (!child.ok) fail("a run failed");
   Figures f;
-  std::sscanf(buf, "%lf %ld %lf", &f.seconds, &f.created, &f.startup);
-  f.peakKb = usage.ru_maxrss;
-  f.cpuSeconds = cpuOf(usage);
+  std::sscanf(child.output.c_str(), "%lf %ld %lf", &f.seconds, &f.created, &f.startup);
+  f.peakKb = child.peakKb;
+  f.cpuSeconds = child.cpuSeconds;
   return f;
 }
 

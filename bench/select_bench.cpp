@@ -28,6 +28,7 @@
 #include "bindfunc.h"
 #include "bvcalls.h"
 #include "deleting.h"
+#include "measured_child.h"
 #include "network.h"
 #include "selection.h"
 #include "workstation.h"
@@ -156,11 +157,6 @@ struct Figures {
   double cpuSeconds = 0;
 };
 
-double cpuOf(const struct rusage& u) {
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 long countLines(const fs::path& file) {
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (f == nullptr) return 0;
@@ -176,11 +172,7 @@ enum class Run { List, MockDelete };
 Figures runChild(const fs::path& net, const fs::path& work, Run run) {
   fs::remove_all(work);
   fs::create_directories(work);
-  int pipefd[2];
-  if (pipe(pipefd) != 0) fail("pipe");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(pipefd[0]);
+  const ChildUsage child = runMeasured([&] {
     fs::current_path(work);
     VelmoranState state;
     connect(net, state);
@@ -198,23 +190,15 @@ Figures runChild(const fs::path& net, const fs::path& work, Run run) {
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     if (result != 0) fail("the run failed with " + std::to_string(result));
     char buf[64];
-    const int n = std::snprintf(buf, sizeof buf, "%.6f %ld\n", seconds, lines);
-    if (write(pipefd[1], buf, static_cast<std::size_t>(n)) != n) std::_Exit(1);
+    std::snprintf(buf, sizeof buf, "%.6f %ld\n", seconds, lines);
     brivane::setCurrentWorkstation(nullptr);
-    std::_Exit(0);
-  }
-  close(pipefd[1]);
-  char buf[64] = {};
-  const ssize_t n = read(pipefd[0], buf, sizeof buf - 1);
-  close(pipefd[0]);
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("a run failed");
+    return std::string(buf);
+  });
+  if (!child.ok) fail("a run failed");
   Figures f;
-  std::sscanf(buf, "%lf %ld", &f.seconds, &f.lines);
-  f.peakKb = usage.ru_maxrss;
-  f.cpuSeconds = cpuOf(usage);
+  std::sscanf(child.output.c_str(), "%lf %ld", &f.seconds, &f.lines);
+  f.peakKb = child.peakKb;
+  f.cpuSeconds = child.cpuSeconds;
   return f;
 }
 
