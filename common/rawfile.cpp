@@ -13,6 +13,8 @@
 #include <unistd.h>
 #endif
 
+#include "writeopen.h"
+
 namespace velm {
 namespace fs = std::filesystem;
 
@@ -20,6 +22,9 @@ namespace {
 
 #ifdef _WIN32
 int openFd(const std::string& path, int flags) {
+  if ((flags & (_O_WRONLY | _O_RDWR)) != 0) {
+    return openForWriting(path, flags | _O_BINARY, _S_IREAD | _S_IWRITE);
+  }
   return ::_open(path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 constexpr int kRead = _O_RDONLY, kReadWrite = _O_RDWR, kCreate = _O_CREAT, kExcl = _O_EXCL,
@@ -37,6 +42,7 @@ void closeFd(int fd) { ::_close(fd); }
 unsigned processNumber() { return static_cast<unsigned>(::_getpid()); }
 #else
 int openFd(const std::string& path, int flags) {
+  if ((flags & (O_WRONLY | O_RDWR)) != 0) return openForWriting(path, flags, 0666);
   return ::open(path.c_str(), flags | O_CLOEXEC, 0666);
 }
 constexpr int kRead = O_RDONLY, kReadWrite = O_RDWR, kCreate = O_CREAT, kExcl = O_EXCL,

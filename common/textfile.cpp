@@ -1,9 +1,43 @@
 #include "textfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "writeopen.h"
+
 namespace velm {
 
 FilePtr openFile(const std::string& name, const char* mode) {
-  return FilePtr(std::fopen(name.c_str(), mode));
+  const std::string m(mode);
+  if (m == "rb") return FilePtr(std::fopen(name.c_str(), mode));
+  // Writing never follows a link at the name, and a new file is made exclusively.
+  int flags = 0;
+  if (m == "wb") {
+    flags = O_WRONLY | O_CREAT | O_TRUNC;
+  } else if (m == "ab") {
+    flags = O_WRONLY | O_CREAT | O_APPEND;
+  } else if (m == "r+b") {
+    flags = O_RDWR;
+  } else {
+    return nullptr;
+  }
+#ifdef _WIN32
+  const int fd = openForWriting(name, flags | O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return nullptr;
+  FilePtr file(::_fdopen(fd, mode));
+  if (!file) ::_close(fd);
+#else
+  const int fd = openForWriting(name, flags, 0666);
+  if (fd < 0) return nullptr;
+  FilePtr file(::fdopen(fd, mode));
+  if (!file) ::close(fd);
+#endif
+  return file;
 }
 
 bool writeText(std::FILE* file, std::string_view text) {

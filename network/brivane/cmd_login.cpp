@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "protocol.h"
 #include "shell_codes.h"
 #include "shell_paths.h"
 #include "tool_common.h"
@@ -12,6 +13,31 @@
 
 namespace brivane {
 namespace tool {
+
+namespace {
+
+// What a refused login means, for the codes a person can act on.
+const char* refusalText(uint16_t code) {
+  switch (code) {
+    case protocol::code::kIntruderLockout:
+      return ": the account is locked after too many bad logins; it opens again after the"
+             " server's lockout time, or the administrator unlocks it with brivane unlock";
+    case protocol::code::kAccountDisabled:
+      return ": the account is disabled or expired";
+    case protocol::code::kLoginTimeRestricted:
+      return ": no login allowed at this time";
+    case protocol::code::kPasswordExpired:
+      return ": the password has expired";
+    case protocol::code::kTooManyConnections:
+      return ": the account's connection limit is reached";
+    case protocol::code::kFailure:
+      return ": wrong user name or password";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
 
 int runLogin(const Args& args) {
   Options o = parseOptions(args, {"password-file"});
@@ -45,8 +71,8 @@ int runLogin(const Args& args) {
   if (!password) return 1;
   code = w->shell->login(id, user, *password);
   if (code != kOk) {
-    std::fprintf(stderr, "brivane: login of %s on %s refused (%s)\n", user.c_str(),
-                 serverName.c_str(), hex(code, 4).c_str());
+    std::fprintf(stderr, "brivane: login of %s on %s refused (%s%s)\n", user.c_str(),
+                 serverName.c_str(), hex(code, 4).c_str(), refusalText(code));
     return 1;
   }
   KeptLogin kept;

@@ -1,6 +1,6 @@
-// brivane serve DIR [--listen HOST:PORT] [--idle-timeout SECONDS]: the daemon. It serves
-// the servers of the network data folder DIR to clients over TCP, on the loopback address
-// unless another is given, until SIGINT or SIGTERM.
+// brivane serve DIR [--listen HOST:PORT] [--idle-timeout SECONDS] [--login-timeout SECONDS]:
+// the daemon. It serves the servers of the network data folder DIR to clients over TCP,
+// on the loopback address unless another is given, until SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +15,17 @@
 namespace brivane {
 namespace tool {
 namespace {
+
+// Seconds as milliseconds: up to six digits.
+bool parseSeconds(const std::optional<std::string>& text, int& ms) {
+  if (!text) return true;
+  if (text->empty() || text->find_first_not_of("0123456789") != std::string::npos ||
+      text->size() > 6) {
+    return false;
+  }
+  ms = std::stoi(*text) * 1000;
+  return true;
+}
 
 bool parseListen(const std::string& text, std::string& host, uint16_t& port) {
   const auto colon = text.rfind(':');
@@ -33,9 +44,11 @@ bool parseListen(const std::string& text, std::string& host, uint16_t& port) {
 }  // namespace
 
 int runServe(const Args& args) {
-  Options o = parseOptions(args, {"listen", "idle-timeout"});
+  Options o = parseOptions(args, {"listen", "idle-timeout", "login-timeout"});
   if (!o.error.empty() || o.positional.size() != 1) {
-    std::fprintf(stderr, "usage: brivane serve DIR [--listen HOST:PORT] [--idle-timeout SECONDS]\n");
+    std::fprintf(stderr,
+                 "usage: brivane serve DIR [--listen HOST:PORT] [--idle-timeout SECONDS]"
+                 " [--login-timeout SECONDS]\n");
     return 2;
   }
   std::error_code ec;
@@ -56,13 +69,10 @@ int runServe(const Args& args) {
                    d.host.c_str());
     }
   }
-  if (auto idle = o.get("idle-timeout")) {
-    if (idle->empty() || idle->find_first_not_of("0123456789") != std::string::npos ||
-        idle->size() > 6) {
-      std::fprintf(stderr, "brivane: --idle-timeout wants seconds\n");
-      return 2;
-    }
-    d.idleTimeoutMs = std::stoi(*idle) * 1000;
+  if (!parseSeconds(o.get("idle-timeout"), d.idleTimeoutMs) ||
+      !parseSeconds(o.get("login-timeout"), d.loginIdleTimeoutMs)) {
+    std::fprintf(stderr, "brivane: --idle-timeout and --login-timeout want seconds\n");
+    return 2;
   }
   auto servers = makeLocalConnector(dir, error);
   if (!servers) {

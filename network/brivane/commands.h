@@ -20,6 +20,8 @@ int runPasswd(const Args& args);
 int runServe(const Args& args);
 int runLogin(const Args& args);
 int runLogout(const Args& args);
+int runIntruder(const Args& args);
+int runUnlock(const Args& args);
 
 }  // namespace tool
 }  // namespace brivane

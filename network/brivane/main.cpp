@@ -22,7 +22,11 @@ const Command kCommands[] = {
     {"volumes", brivane::tool::runVolumes, "DIR [--server NAME]"},
     {"queues", brivane::tool::runQueues, "DIR [--server NAME]"},
     {"passwd", brivane::tool::runPasswd, "DIR USER [--server NAME] [--password-file FILE]"},
-    {"serve", brivane::tool::runServe, "DIR [--listen HOST:PORT] [--idle-timeout SECONDS]"},
+    {"intruder", brivane::tool::runIntruder,
+     "DIR [--server NAME] [--attempts N] [--window MINUTES] [--lockout MINUTES]"},
+    {"unlock", brivane::tool::runUnlock, "DIR USER [--server NAME]"},
+    {"serve", brivane::tool::runServe,
+     "DIR [--listen HOST:PORT] [--idle-timeout SECONDS] [--login-timeout SECONDS]"},
     {"login", brivane::tool::runLogin, "SERVER USER [--password-file FILE]"},
     {"logout", brivane::tool::runLogout, "SERVER"},
 };

@@ -7,9 +7,13 @@
 
 #include "shell_paths.h"
 
-#ifndef _WIN32
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -134,9 +138,12 @@ bool saveWorkstationSettings(const std::string& path, const WorkstationSettings&
   const std::string data = text.str();
   const auto slash = path.find_last_of("/\\");
   const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-  const std::string temp = path + ".new";
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string temp = name + ".new";
 #ifndef _WIN32
-  // The folder and the file are the owner's alone: the file holds login digests.
+  // The folder and the file are the owner's alone: the file holds login digests. Every
+  // step works on the folder as opened once, and no link is followed: a link planted at
+  // the folder, the file or the temporary name would send the digest elsewhere.
   std::string partial;
   for (std::size_t i = 0; i <= dir.size(); ++i) {
     if (i == dir.size() || dir[i] == '/') {
@@ -144,26 +151,60 @@ bool saveWorkstationSettings(const std::string& path, const WorkstationSettings&
       if (!partial.empty()) mkdir(partial.c_str(), 0700);
     }
   }
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) {
-    error = "cannot write " + temp;
+  const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) {
+    error = "cannot open the workstation folder " + dir + " (a link is not taken)";
     return false;
   }
-  fchmod(fd, 0600);
+  struct stat st;
+  if (fstat(folder, &st) != 0 || st.st_uid != geteuid()) {
+    ::close(folder);
+    error = "the workstation folder " + dir + " is not yours: refused";
+    return false;
+  }
+  if ((st.st_mode & 077) != 0 && fchmod(folder, 0700) != 0) {
+    ::close(folder);
+    error = "the workstation folder " + dir + " is open to others and cannot be made private";
+    return false;
+  }
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::openat(folder, temp.c_str(), flags, 0600);
+  if (fd < 0 && errno == EEXIST) {
+    // Left by a crash, or planted: removed (a link as the link itself), then made anew.
+    ::unlinkat(folder, temp.c_str(), 0);
+    fd = ::openat(folder, temp.c_str(), flags, 0600);
+  }
+  if (fd < 0) {
+    ::close(folder);
+    error = "cannot write " + dir + "/" + temp;
+    return false;
+  }
   const bool ok = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size()) &&
                   ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
+  const bool closed = ::close(fd) == 0;
+  const bool renamed = ok && closed && ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0;
+  if (!renamed) ::unlinkat(folder, temp.c_str(), 0);
+  ::fsync(folder);
+  ::close(folder);
+  if (!renamed) {
     error = "cannot write " + path;
     return false;
   }
 #else
-  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-  out << data;
-  out.close();
-  std::remove(path.c_str());
-  if (!out || std::rename(temp.c_str(), path.c_str()) != 0) {
+  const std::string tempPath = dir + "/" + temp;
+  // A leftover temporary file is removed; the new one is made exclusively.
+  std::remove(tempPath.c_str());
+  const int fd = ::_open(tempPath.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                         _S_IREAD | _S_IWRITE);
+  bool ok = fd >= 0;
+  if (ok) {
+    ok = ::_write(fd, data.data(), static_cast<unsigned>(data.size())) ==
+         static_cast<int>(data.size());
+    ok = ::_close(fd) == 0 && ok;
+  }
+  if (ok) std::remove(path.c_str());
+  if (!ok || std::rename(tempPath.c_str(), path.c_str()) != 0) {
+    std::remove(tempPath.c_str());
     error = "cannot write " + path;
     return false;
   }

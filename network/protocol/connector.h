@@ -33,4 +33,12 @@ class LinkHealth {
   virtual bool lost() const = 0;
 };
 
+// A link that can tell whether its connection is logged in; the daemon gives connections
+// that are not a short life and lets them make room for others.
+class LoginState {
+ public:
+  virtual ~LoginState() = default;
+  virtual bool loggedIn() const = 0;
+};
+
 }  // namespace brivane

@@ -126,6 +126,7 @@ constexpr uint16_t kTooManyConnections = 0x89D9;  // the object's connection lim
 constexpr uint16_t kLoginTimeRestricted = 0x89DA;
 constexpr uint16_t kAccountDisabled = 0x89DC;     // disabled or expired account
 constexpr uint16_t kPasswordExpired = 0x89DE;     // expired and no grace login left
+constexpr uint16_t kIntruderLockout = 0x89C5;     // locked for a while after bad logins
 // Queues.
 constexpr uint16_t kNoSuchQueue = 0x89D1;
 constexpr uint16_t kNoQueueRights = 0x89D3;

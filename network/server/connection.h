@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "filesystem.h"
+#include "connector.h"
 #include "link.h"
 #include "protocol.h"
 #include "store.h"
@@ -52,7 +53,7 @@ const std::vector<HandlerEntry>& directoryHandlers();
 const std::vector<HandlerEntry>& queueHandlers();
 const std::vector<HandlerEntry>& connectionHandlers();
 
-class Connection : public ServerLink {
+class Connection : public ServerLink, public LoginState {
  public:
   // Opens the server's database and takes a connection number; null on failure.
   static std::unique_ptr<Connection> open(const ServerFiles& files, std::string* error);
@@ -62,6 +63,7 @@ class Connection : public ServerLink {
   // The full 89xxh code of the last request (tests and tools).
   uint16_t lastCode() const { return lastCode_; }
   uint8_t number() const { return session_.number; }
+  bool loggedIn() const override { return session_.objectId != 0; }
 
  private:
   Connection(ServerFiles files, std::unique_ptr<Database> db)

@@ -35,13 +35,6 @@ std::vector<std::string> splitRel(const std::string& rel) {
   return parts;
 }
 
-// Whether `p` (canonical) lies in `root` (canonical).
-bool inside(const fs::path& p, const fs::path& root) {
-  auto r = root.native();
-  auto s = p.native();
-  return s == r || (s.size() > r.size() && s.compare(0, r.size(), r) == 0 && s[r.size()] == '/');
-}
-
 // Splits "SERVER/VOL:rest" / "VOL:rest" / "rest".
 struct SplitPath {
   bool hasVolume = false;
@@ -181,7 +174,6 @@ uint16_t FileSystem::resolve(const Place& place, HostPlace& out) {
   out.path = root;
   out.exists = true;
   out.isDir = true;
-  bool sawLink = false;
   for (size_t i = 0; i < parts.size(); ++i) {
     fs::path exact = cur / parts[i];
     fs::path found;
@@ -192,26 +184,21 @@ uint16_t FileSystem::resolve(const Place& place, HostPlace& out) {
       found = findEntry(cur, parts[i]);  // the host may name it in another case
       if (!found.empty()) st = fs::symlink_status(found, ec);
     }
-    if (!found.empty() && fs::is_symlink(st)) sawLink = true;
+    // A host link is never followed, wherever it points: rights are granted on the
+    // server's own folders, and a link (even one inside the volume) would carry the
+    // rights of the place that names it to the place it reaches.
+    if (!found.empty() && fs::is_symlink(st)) return code::kInvalidPath;
     bool last = i + 1 == parts.size();
     if (!last) {
-      if (found.empty() || !fs::is_directory(found, ec)) return code::kInvalidPath;
+      if (found.empty() || !fs::is_directory(st)) return code::kInvalidPath;
       cur = found;
       continue;
     }
     out.path = found.empty() ? exact : found;
-    out.exists = !found.empty() && fs::exists(found, ec);
-    out.isDir = out.exists && fs::is_directory(found, ec);
-    if (!found.empty() && !out.exists) return code::kInvalidPath;  // a dangling link
+    out.exists = !found.empty();
+    out.isDir = out.exists && fs::is_directory(st);
   }
-  // A path never leaves its volume, whatever links lie on the way. Without a link on the
-  // way (and with ".." refused) it cannot.
-  if (!sawLink) return 0;
-  fs::path rootCanon = fs::canonical(root, ec);
-  if (ec) return code::kInvalidPath;
-  fs::path check = out.exists ? out.path : out.path.parent_path();
-  fs::path canon = fs::canonical(check, ec);
-  if (ec || !inside(canon, rootCanon)) return code::kInvalidPath;
+  // With no link on the way and ".." refused, a path cannot leave its volume.
   return 0;
 }
 
@@ -430,8 +417,16 @@ uint16_t FileSystem::noteFileCreated(const Place& file) {
   HostPlace host;
   if (uint16_t rc = resolve(file, host)) return rc;
   if (!host.exists || host.isDir) return code::kFailure;
-  if (!(rights(file.parent()) & (protocol::kRightCreate | protocol::kRightWrite))) {
-    return code::kNoCreatePrivilege;
+  // A file is claimed by the one who made it: the caller must be able to create where it
+  // lies, and a file someone already owns stays theirs (only a supervisor re-owns it).
+  if (!(rights(file.parent()) & protocol::kRightCreate)) return code::kNoCreatePrivilege;
+  if (!caller_.supervisor) {
+    auto owned = db_.prepare(
+        "SELECT owner_id FROM entries WHERE volume=? AND path=? AND owner_id IS NOT NULL");
+    owned.bind(1, file.volume).bind(2, file.rel);
+    if (owned.step() && static_cast<uint32_t>(owned.integer(0)) != callerOwnerId()) {
+      return code::kNoCreatePrivilege;
+    }
   }
   if (entryNumber(file, false) < 0) return code::kServerFailure;
   auto s = db_.prepare("UPDATE entries SET owner_id=?, created=? WHERE volume=? AND path=?");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "intruder.h"
 #include "login_control.h"
 #include "protocol.h"
 
@@ -16,11 +17,6 @@ constexpr size_t kOldPasswordsKept = 8;
 
 uint16_t get16(const std::vector<uint8_t>& v, size_t at) {
   return static_cast<uint16_t>((v[at] << 8) | v[at + 1]);
-}
-
-void put16(std::vector<uint8_t>& v, size_t at, uint16_t x) {
-  v[at] = static_cast<uint8_t>(x >> 8);
-  v[at + 1] = static_cast<uint8_t>(x);
 }
 
 bool readLoginControl(Bindery& b, uint32_t id, std::vector<uint8_t>& record) {
@@ -44,11 +40,14 @@ LoginOutcome finishLogin(Database& db, uint32_t objectId, bool proofOk, uint8_t 
   LoginOutcome out;
   std::vector<uint8_t> rec;
   bool hasControl = readLoginControl(b, objectId, rec);
+  const IntruderSettings intruder = intruderSettings(db);
+  // A locked account refuses every login, so guessing gains nothing while it lasts. This
+  // holds for SUPERVISOR too: the server's console (the tool on the host) needs no login.
+  if (hasControl && intruderLocked(rec, intruder, now)) return {code::kIntruderLockout, 0, false};
   if (!proofOk) {
     out.code = code::kFailure;
     if (hasControl) {
-      uint16_t bad = get16(rec, lc::kBadLoginCount);
-      if (bad != 0xFFFF) put16(rec, lc::kBadLoginCount, static_cast<uint16_t>(bad + 1));
+      if (countBadLogin(rec, intruder, now)) out.code = code::kIntruderLockout;
       out.record = b.writeItem(objectId, "LOGIN_CONTROL", 1, rec);
     }
     return out;
@@ -72,6 +71,8 @@ LoginOutcome finishLogin(Database& db, uint32_t objectId, bool proofOk, uint8_t 
       if (grace != 0xFF) --grace;
     }
   }
+  // Bad logins are not forgotten at a good one: they expire with their window, so that
+  // frequent good logins do not give a guesser fresh attempts.
   if (hasControl) {
     std::tm tm = lc::localTime(now);
     rec[lc::kLastLoginDate] = static_cast<uint8_t>(tm.tm_year);

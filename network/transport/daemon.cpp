@@ -1,12 +1,19 @@
 #include "daemon.h"
 
+#include <chrono>
 #include <vector>
-
-#include "frame.h"
 
 namespace {
 constexpr int kWaitSliceMs = 250;
+// How long a newcomer waits for the connection it evicted to give up its server slot.
+constexpr int kEvictWaitMs = 2000;
+
+using Clock = std::chrono::steady_clock;
+
+int64_t msSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
+}  // namespace
 
 namespace brivane {
 
@@ -41,13 +48,13 @@ std::size_t Daemon::clientCount() {
   std::lock_guard<std::mutex> lock(clientsMutex_);
   std::size_t n = 0;
   for (auto& c : clients_) {
-    if (!c->done) ++n;
+    if (!c->done && !c->evicted) ++n;
   }
   return n;
 }
 
 void Daemon::reap(bool all) {
-  std::list<std::unique_ptr<Client>> finished;
+  std::list<std::shared_ptr<Client>> finished;
   {
     std::lock_guard<std::mutex> lock(clientsMutex_);
     for (auto it = clients_.begin(); it != clients_.end();) {
@@ -64,6 +71,25 @@ void Daemon::reap(bool all) {
   }
 }
 
+bool Daemon::evictOldestNotLoggedIn(const Client* except, bool wait) {
+  std::shared_ptr<Client> victim;
+  {
+    std::lock_guard<std::mutex> lock(clientsMutex_);
+    for (auto& c : clients_) {
+      if (c.get() == except || c->done || c->evicted || c->loggedIn) continue;
+      if (!victim || c->order < victim->order) victim = c;
+    }
+    if (!victim) return false;
+    victim->evicted = true;
+    victim->socket.shutdownBoth();
+  }
+  const auto start = Clock::now();
+  while (wait && !victim->done && msSince(start) < kEvictWaitMs) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 void Daemon::acceptLoop() {
   while (!stopping_) {
     Socket socket;
@@ -71,15 +97,28 @@ void Daemon::acceptLoop() {
     NetStatus st = listener_.accept(200, socket);
     reap(false);
     if (st != NetStatus::ok) continue;
-    if (clientCount() >= options_.maxClients) {
-      sendFrame(socket, {static_cast<uint8_t>(FrameType::refused)}, 1000);
-      continue;
+    std::size_t active = 0, notLoggedIn = 0;
+    {
+      std::lock_guard<std::mutex> lock(clientsMutex_);
+      for (auto& c : clients_) {
+        if (c->done || c->evicted) continue;
+        ++active;
+        if (!c->loggedIn) ++notLoggedIn;
+      }
     }
-    auto client = std::make_unique<Client>();
+    // The newcomer is not logged in either: the oldest such connection makes room.
+    if (active >= options_.maxClients || notLoggedIn >= options_.maxNotLoggedIn) {
+      if (!evictOldestNotLoggedIn(nullptr, false) && active >= options_.maxClients) {
+        sendFrame(socket, {static_cast<uint8_t>(FrameType::refused)}, 1000);
+        continue;
+      }
+    }
+    auto client = std::make_shared<Client>();
     client->socket = std::move(socket);
     Client& ref = *client;
     std::lock_guard<std::mutex> lock(clientsMutex_);
     if (stopping_) break;
+    client->order = ++arrivals_;
     clients_.push_back(std::move(client));
     ref.thread = std::thread([this, &ref] {
       serve(ref);
@@ -88,14 +127,27 @@ void Daemon::acceptLoop() {
   }
 }
 
+NetStatus Daemon::nextFrame(Client& client, std::vector<uint8_t>& frame) {
+  const auto start = Clock::now();
+  for (;;) {
+    if (stopping_ || client.evicted) return NetStatus::closed;
+    // Waits in short slices: some socket layers (Wine's) do not wake a waiting thread
+    // when another thread shuts the socket down, so stop() could not end the wait.
+    const NetStatus st = recvFrame(client.socket, frame, kWaitSliceMs, options_.frameTimeoutMs);
+    if (st != NetStatus::timeout) return st;
+    const int limit = client.loggedIn ? options_.idleTimeoutMs : options_.loginIdleTimeoutMs;
+    if (limit >= 0 && msSince(start) >= limit) return NetStatus::timeout;
+  }
+}
+
 void Daemon::serve(Client& client) {
   std::vector<uint8_t> frame;
   // The first frame names the server; everything after it is that server's requests.
-  if (recvFrame(client.socket, frame, kFrameTimeoutMs) != NetStatus::ok) return;
+  if (nextFrame(client, frame) != NetStatus::ok) return;
   uint8_t version = 0;
   std::string serverName;
   if (!readOpen(frame, version, serverName) || version != kProtocolVersion) {
-    sendFrame(client.socket, {static_cast<uint8_t>(FrameType::refused)}, kFrameTimeoutMs);
+    sendFrame(client.socket, {static_cast<uint8_t>(FrameType::refused)}, options_.frameTimeoutMs);
     return;
   }
   std::unique_ptr<ServerLink> link;
@@ -104,40 +156,46 @@ void Daemon::serve(Client& client) {
     std::lock_guard<std::mutex> lock(serversMutex_);
     code = servers_.connect(serverName, link);
   }
-  if (sendFrame(client.socket, makeOpenReply(code), kFrameTimeoutMs) != NetStatus::ok ||
-      code != 0) {
+  // A server whose connections are all taken: the oldest connection that is not logged
+  // in gives its up.
+  if (code == kConnectUnreachable && evictOldestNotLoggedIn(&client, true)) {
     std::lock_guard<std::mutex> lock(serversMutex_);
-    link.reset();
-    return;
+    code = servers_.connect(serverName, link);
   }
-  std::vector<uint8_t> block;
-  std::vector<uint8_t> reply;
-  int idleMs = 0;
-  while (!stopping_) {
-    // Waits in short slices: some socket layers (Wine's) do not wake a waiting thread
-    // when another thread shuts the socket down, so stop() could not end the wait.
-    const NetStatus st = recvFrame(client.socket, frame, kWaitSliceMs);
-    if (st == NetStatus::timeout) {
-      idleMs += kWaitSliceMs;
-      if (options_.idleTimeoutMs >= 0 && idleMs >= options_.idleTimeoutMs) break;
-      continue;
-    }
-    if (st != NetStatus::ok) break;
-    idleMs = 0;
-    uint8_t function = 0;
-    if (!readRequest(frame, function, block)) {
-      sendFrame(client.socket, {static_cast<uint8_t>(FrameType::refused)}, kFrameTimeoutMs);
-      break;
-    }
-    {
-      std::lock_guard<std::mutex> lock(serversMutex_);
-      code = link->request(function, block, reply);
-    }
-    if (sendFrame(client.socket, makeReply(code, reply), kFrameTimeoutMs) != NetStatus::ok) break;
+  if (sendFrame(client.socket, makeOpenReply(code), options_.frameTimeoutMs) == NetStatus::ok &&
+      code == 0) {
+    serveRequests(client, *link);
   }
   // Closing the server connection ends its login, as a dropped workstation would.
   std::lock_guard<std::mutex> lock(serversMutex_);
   link.reset();
+}
+
+void Daemon::serveRequests(Client& client, ServerLink& link) {
+  // A link that cannot tell counts as logged in: it keeps the limits of logged-in clients.
+  const auto* state = dynamic_cast<const LoginState*>(&link);
+  client.loggedIn = state == nullptr || state->loggedIn();
+  std::vector<uint8_t> frame;
+  std::vector<uint8_t> block;
+  std::vector<uint8_t> reply;
+  while (nextFrame(client, frame) == NetStatus::ok) {
+    uint8_t function = 0;
+    if (!readRequest(frame, function, block)) {
+      sendFrame(client.socket, {static_cast<uint8_t>(FrameType::refused)},
+                options_.frameTimeoutMs);
+      break;
+    }
+    uint8_t code = 0;
+    {
+      std::lock_guard<std::mutex> lock(serversMutex_);
+      code = link.request(function, block, reply);
+    }
+    client.loggedIn = state == nullptr || state->loggedIn();
+    if (sendFrame(client.socket, makeReply(code, reply), options_.frameTimeoutMs) !=
+        NetStatus::ok) {
+      break;
+    }
+  }
 }
 
 }  // namespace brivane

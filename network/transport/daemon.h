@@ -13,18 +13,30 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "connector.h"
+#include "frame.h"
 #include "socket.h"
 
 namespace brivane {
 
+// Connections that are not logged in (every client is one at first) are kept on a short
+// leash, so that a flood of them, all from the loopback address like every legitimate
+// local client, never keeps a client out: they wait at most `loginIdleTimeoutMs` between
+// requests, at most `maxNotLoggedIn` of them hold a server connection, and when the slots
+// (the daemon's or a server's) are full the oldest of them makes room for a newcomer.
 struct DaemonOptions {
   std::string host = "127.0.0.1";
   uint16_t port = 0;  // 0 picks a free port
   std::size_t maxClients = 256;
-  // A client silent for this long is disconnected (-1: never).
+  std::size_t maxNotLoggedIn = 32;
+  // A logged-in client silent for this long is disconnected (-1: never).
   int idleTimeoutMs = -1;
+  // The same for a client that is not logged in.
+  int loginIdleTimeoutMs = 10000;
+  // A frame must arrive whole within this time of its first byte.
+  int frameTimeoutMs = kFrameTimeoutMs;
 };
 
 class Daemon {
@@ -45,11 +57,20 @@ class Daemon {
   struct Client {
     Socket socket;
     std::thread thread;
+    uint64_t order = 0;  // arrival order: the oldest is the lowest
     std::atomic<bool> done{false};
+    std::atomic<bool> loggedIn{false};
+    std::atomic<bool> evicted{false};
   };
   void acceptLoop();
   void serve(Client& client);
+  void serveRequests(Client& client, ServerLink& link);
+  // The client's next frame, waiting as long as its idle limit allows.
+  NetStatus nextFrame(Client& client, std::vector<uint8_t>& frame);
   void reap(bool all);
+  // Ends the oldest client that is not logged in (other than `except`); false when none.
+  // With `wait`, returns once its server connection is closed (bounded).
+  bool evictOldestNotLoggedIn(const Client* except, bool wait);
 
   ServerConnector& servers_;
   DaemonOptions options_;
@@ -58,7 +79,8 @@ class Daemon {
   std::atomic<bool> stopping_{false};
   std::thread acceptThread_;
   std::mutex clientsMutex_;
-  std::list<std::unique_ptr<Client>> clients_;
+  std::list<std::shared_ptr<Client>> clients_;
+  uint64_t arrivals_ = 0;
   std::mutex serversMutex_;
 };
 

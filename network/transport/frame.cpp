@@ -4,7 +4,7 @@
 
 namespace brivane {
 
-NetStatus sendFrame(Socket& socket, const std::vector<uint8_t>& payload, int timeoutMs) {
+NetStatus sendFrame(Socket& socket, const std::vector<uint8_t>& payload, Deadline by) {
   if (payload.size() > kMaxFrame) return NetStatus::failed;
   std::vector<uint8_t> wire(4 + payload.size());
   const auto n = static_cast<uint32_t>(payload.size());
@@ -13,19 +13,28 @@ NetStatus sendFrame(Socket& socket, const std::vector<uint8_t>& payload, int tim
   wire[2] = static_cast<uint8_t>(n >> 8);
   wire[3] = static_cast<uint8_t>(n);
   std::copy(payload.begin(), payload.end(), wire.begin() + 4);
-  return socket.sendAll(wire.data(), wire.size(), timeoutMs);
+  return socket.sendAll(wire.data(), wire.size(), by);
 }
 
-NetStatus recvFrame(Socket& socket, std::vector<uint8_t>& payload, int idleTimeoutMs) {
+NetStatus sendFrame(Socket& socket, const std::vector<uint8_t>& payload, int timeoutMs) {
+  return sendFrame(socket, payload, deadlineIn(timeoutMs));
+}
+
+NetStatus recvFrame(Socket& socket, std::vector<uint8_t>& payload, int idleTimeoutMs,
+                    int frameTimeoutMs, Deadline by) {
   uint8_t head[4];
   payload.clear();
-  NetStatus st = socket.recvAll(head, sizeof head, idleTimeoutMs, kFrameTimeoutMs);
+  NetStatus st = socket.waitReadable(idleTimeoutMs);
   if (st != NetStatus::ok) return st;
+  // One deadline for the whole frame, counted from its first byte.
+  by = std::min(by, deadlineIn(frameTimeoutMs));
+  st = socket.recvAll(head, sizeof head, by);
+  if (st != NetStatus::ok) return st == NetStatus::timeout ? NetStatus::failed : st;
   const uint32_t n = (uint32_t{head[0]} << 24) | (uint32_t{head[1]} << 16) |
                      (uint32_t{head[2]} << 8) | head[3];
   if (n > kMaxFrame || n == 0) return NetStatus::failed;
   payload.assign(n, 0);
-  st = socket.recvAll(payload.data(), n, kFrameTimeoutMs, kFrameTimeoutMs);
+  st = socket.recvAll(payload.data(), n, by);
   return st == NetStatus::timeout ? NetStatus::failed : st;
 }
 

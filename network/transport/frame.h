@@ -23,15 +23,20 @@ enum class FrameType : uint8_t {
   refused = 0xEE,    // daemon: the frame was malformed or out of order; it closes
 };
 
-// Time-outs: a frame once begun must arrive whole within kFrameTimeoutMs.
+// Time-outs: a frame once begun must arrive whole within kFrameTimeoutMs of its first
+// byte, however its bytes trickle in.
 constexpr int kFrameTimeoutMs = 30000;
 
-// Sends one frame. Fails with `failed` for a payload over kMaxFrame.
+// Sends one frame, all of it by `by`. Fails with `failed` for a payload over kMaxFrame.
+NetStatus sendFrame(Socket& socket, const std::vector<uint8_t>& payload, Deadline by);
+// The same within `timeoutMs` from now (for the whole frame).
 NetStatus sendFrame(Socket& socket, const std::vector<uint8_t>& payload, int timeoutMs);
-// Receives one frame; `idleTimeoutMs` bounds the wait for its first byte (-1 forever);
-// `timeout` means no byte of a frame came.
-// A length over kMaxFrame is `failed` and nothing of the body is read.
-NetStatus recvFrame(Socket& socket, std::vector<uint8_t>& payload, int idleTimeoutMs);
+// Receives one frame. `idleTimeoutMs` bounds the wait for its first byte (-1 forever);
+// `timeout` means no byte of a frame came. From its first byte the frame must be whole
+// within `frameTimeoutMs` and by `by`, else `failed`. A length over kMaxFrame is `failed`
+// and nothing of the body is read.
+NetStatus recvFrame(Socket& socket, std::vector<uint8_t>& payload, int idleTimeoutMs,
+                    int frameTimeoutMs = kFrameTimeoutMs, Deadline by = noDeadline());
 
 // Builders and readers of the frames. The readers check every length.
 std::vector<uint8_t> makeOpen(const std::string& serverName);

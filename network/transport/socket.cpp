@@ -1,5 +1,6 @@
 #include "socket.h"
 
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -185,10 +186,28 @@ NetStatus Socket::waitFor(bool forWrite, int timeoutMs) {
   }
 }
 
-NetStatus Socket::sendAll(const uint8_t* data, std::size_t size, int timeoutMs) {
+namespace {
+
+// The milliseconds left until `by` for one wait: -1 without a deadline, 0 once it passed.
+int remainingMs(Deadline by) {
+  if (by == noDeadline()) return -1;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      by - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return 0;
+  return left.count() > INT_MAX ? INT_MAX : static_cast<int>(left.count());
+}
+
+}  // namespace
+
+Deadline deadlineIn(int ms) {
+  if (ms < 0) return noDeadline();
+  return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+
+NetStatus Socket::sendAll(const uint8_t* data, std::size_t size, Deadline by) {
   std::size_t done = 0;
   while (done < size) {
-    NetStatus st = waitFor(true, timeoutMs);
+    NetStatus st = waitFor(true, remainingMs(by));
     if (st != NetStatus::ok) return st;
 #ifdef _WIN32
     int n = ::send(native(handle_), reinterpret_cast<const char*>(data + done),
@@ -208,12 +227,13 @@ NetStatus Socket::sendAll(const uint8_t* data, std::size_t size, int timeoutMs) 
   return NetStatus::ok;
 }
 
-NetStatus Socket::recvAll(uint8_t* data, std::size_t size, int firstByteTimeoutMs,
-                          int timeoutMs) {
+NetStatus Socket::waitReadable(int timeoutMs) { return waitFor(false, timeoutMs); }
+
+NetStatus Socket::recvAll(uint8_t* data, std::size_t size, Deadline by) {
   std::size_t done = 0;
   while (done < size) {
-    NetStatus st = waitFor(false, done == 0 ? firstByteTimeoutMs : timeoutMs);
-    // A time-out once some bytes came leaves the stream out of step: a failure.
+    // The deadline holds for the whole: a peer that sends a byte now and then gains nothing.
+    NetStatus st = waitFor(false, remainingMs(by));
     if (st == NetStatus::timeout && done > 0) return NetStatus::failed;
     if (st != NetStatus::ok) return st;
 #ifdef _WIN32
@@ -233,6 +253,25 @@ NetStatus Socket::recvAll(uint8_t* data, std::size_t size, int firstByteTimeoutM
     done += static_cast<std::size_t>(n);
   }
   return NetStatus::ok;
+}
+
+bool Socket::peerClosed() const {
+  if (!valid()) return true;
+  PollFd fd{};
+  fd.fd = native(handle_);
+  fd.events = POLLIN;
+  const int n = pollSockets(&fd, 1, 0);
+  if (n < 0) return !interrupted();
+  if (n == 0) return false;
+  if ((fd.revents & POLLIN) == 0) return (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  char byte = 0;
+#ifdef _WIN32
+  const int got = ::recv(native(handle_), &byte, 1, MSG_PEEK);
+  return got == 0 || (got < 0 && WSAGetLastError() != WSAEWOULDBLOCK);
+#else
+  const ssize_t got = ::recv(native(handle_), &byte, 1, MSG_PEEK);
+  return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+#endif
 }
 
 }  // namespace brivane

@@ -2,6 +2,7 @@
 // natively, Winsock in the Windows build. Every call returns a status, never throws.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +10,12 @@
 namespace brivane {
 
 enum class NetStatus { ok, closed, timeout, failed };
+
+// A point in time by which a whole transfer must be done; noDeadline() never passes.
+using Deadline = std::chrono::steady_clock::time_point;
+inline Deadline noDeadline() { return Deadline::max(); }
+// Now plus `ms` milliseconds; a negative `ms` is noDeadline().
+Deadline deadlineIn(int ms);
 
 class Socket {
  public:
@@ -33,12 +40,20 @@ class Socket {
   // Waits up to `timeoutMs` (-1 forever) for a connection.
   NetStatus accept(int timeoutMs, Socket& out);
 
-  // Sends all `size` bytes, each wait for room bounded by `timeoutMs`.
-  NetStatus sendAll(const uint8_t* data, std::size_t size, int timeoutMs);
-  // Receives exactly `size` bytes; `firstByteTimeoutMs` bounds the wait for the first
-  // byte (-1 forever), `timeoutMs` every later wait. `timeout` means nothing was read; a
-  // time-out after the first byte is `failed`.
-  NetStatus recvAll(uint8_t* data, std::size_t size, int firstByteTimeoutMs, int timeoutMs);
+  // Sends all `size` bytes by `by`.
+  NetStatus sendAll(const uint8_t* data, std::size_t size, Deadline by);
+  NetStatus sendAll(const uint8_t* data, std::size_t size, int timeoutMs) {
+    return sendAll(data, size, deadlineIn(timeoutMs));
+  }
+  // Waits up to `timeoutMs` (-1 forever) until there is something to read (data, or the
+  // peer's end).
+  NetStatus waitReadable(int timeoutMs);
+  // Receives exactly `size` bytes by `by`. `timeout` means nothing was read; a time-out
+  // after some bytes came is `failed` (the stream is out of step).
+  NetStatus recvAll(uint8_t* data, std::size_t size, Deadline by);
+  // Whether the peer has closed the connection (or it failed), without waiting and without
+  // taking any data.
+  bool peerClosed() const;
 
  private:
   explicit Socket(intptr_t handle) : handle_(handle) {}

@@ -9,7 +9,13 @@ namespace brivane {
 TcpLink::TcpLink(Socket socket, int replyTimeoutMs)
     : socket_(std::move(socket)), replyTimeoutMs_(replyTimeoutMs) {}
 
-bool TcpLink::lost() const { return lost_; }
+bool TcpLink::lost() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // A daemon that closed the connection between requests (it ends idle connections that
+  // are not logged in) is noticed before the next request, which then goes to a new one.
+  if (!lost_ && socket_.peerClosed()) lost_ = true;
+  return lost_;
+}
 
 uint8_t TcpLink::request(uint8_t function, const std::vector<uint8_t>& requestBlock,
                          std::vector<uint8_t>& reply) {
@@ -18,8 +24,10 @@ uint8_t TcpLink::request(uint8_t function, const std::vector<uint8_t>& requestBl
   if (lost_) return kConnectUnreachable;
   std::vector<uint8_t> frame;
   uint8_t code = 0;
-  if (sendFrame(socket_, makeRequest(function, requestBlock), replyTimeoutMs_) == NetStatus::ok &&
-      recvFrame(socket_, frame, replyTimeoutMs_) == NetStatus::ok &&
+  // One deadline for the request and its whole answer, however slowly the answer comes.
+  const Deadline by = deadlineIn(replyTimeoutMs_);
+  if (sendFrame(socket_, makeRequest(function, requestBlock), by) == NetStatus::ok &&
+      recvFrame(socket_, frame, replyTimeoutMs_, replyTimeoutMs_, by) == NetStatus::ok &&
       readReply(frame, code, reply)) {
     return code;
   }
@@ -38,8 +46,11 @@ uint8_t TcpConnector::connect(const std::string& serverName, std::unique_ptr<Ser
   }
   std::vector<uint8_t> frame;
   uint8_t code = 0;
-  if (sendFrame(socket, makeOpen(serverName), options_.connectTimeoutMs) != NetStatus::ok ||
-      recvFrame(socket, frame, options_.replyTimeoutMs) != NetStatus::ok ||
+  const Deadline by = deadlineIn(options_.replyTimeoutMs);
+  if (sendFrame(socket, makeOpen(serverName), deadlineIn(options_.connectTimeoutMs)) !=
+          NetStatus::ok ||
+      recvFrame(socket, frame, options_.replyTimeoutMs, options_.replyTimeoutMs, by) !=
+          NetStatus::ok ||
       !readOpenReply(frame, code)) {
     return kConnectUnreachable;
   }

@@ -19,7 +19,8 @@ struct TcpOptions {
   std::string host = "127.0.0.1";
   uint16_t port = 0;
   int connectTimeoutMs = 5000;
-  // How long a request may wait for its answer before the link gives up and is lost.
+  // How long a request may take, its whole answer included, before the link gives up and
+  // is lost.
   int replyTimeoutMs = 60000;
 };
 
@@ -32,10 +33,10 @@ class TcpLink : public ServerLink, public LinkHealth {
   bool lost() const override;
 
  private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   Socket socket_;
   int replyTimeoutMs_;
-  bool lost_ = false;
+  mutable bool lost_ = false;
 };
 
 class TcpConnector : public ServerConnector {

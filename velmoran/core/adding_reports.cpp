@@ -13,6 +13,7 @@
 #include "texts.h"
 #include "wadapted.h"
 #include "wgeneral.h"
+#include "writeopen.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -39,12 +40,13 @@ std::string fixed(const char* text, std::size_t width) {
 FilePtr openOwnerOnly(const std::string& path, bool truncate) {
   const int flags = O_WRONLY | O_CREAT | (truncate ? O_TRUNC : O_APPEND);
 #ifdef _WIN32
-  int fd = ::_open(path.c_str(), flags | O_BINARY, _S_IREAD | _S_IWRITE);
+  int fd = openForWriting(path, flags | O_BINARY, _S_IREAD | _S_IWRITE);
   if (fd < 0) return nullptr;
   FilePtr file(::_fdopen(fd, truncate ? "wb" : "ab"));
   if (!file) ::_close(fd);
 #else
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  // A link planted at a report's name is never followed: the report holds passwords.
+  int fd = openForWriting(path, flags, S_IRUSR | S_IWUSR);
   if (fd < 0) return nullptr;
   // A report left by an older program may be open to others: it holds passwords.
   (void)::fchmod(fd, S_IRUSR | S_IWUSR);

@@ -101,5 +101,21 @@ TEST(AddingReports, AReportThatCannotBeWrittenIsReported) {
   EXPECT_EQ(window.items[kCtlError], "Error opening file NOTCREAT.RPT");
 }
 
+#ifndef _WIN32
+// A link planted at CREATED.RPT would send the passwords to another file: it is refused.
+TEST(AddingReports, APlantedLinkIsNeverWrittenThrough) {
+  ScopedWorkDir work;
+  VelmoranState state;
+  testing::RecordingProgressWindow window;
+  state.ghWnd = &window;
+  writeBytes("ELSEWHERE", "theirs");
+  std::filesystem::create_symlink("ELSEWHERE", kCreatedReport);
+  EXPECT_FALSE(appendOwnerOnly(kCreatedReport, "JDOE secret\n"));
+  EXPECT_FALSE(makeAddHeaders(state));
+  EXPECT_EQ(readBytes("ELSEWHERE"), "theirs");
+  EXPECT_TRUE(std::filesystem::is_symlink(kCreatedReport));
+}
+#endif
+
 }  // namespace
 }  // namespace velm

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+
+#include <unistd.h>
 
 #include "bvcalls.h"
 #include "network_fixture.h"
@@ -256,6 +259,54 @@ TEST_P(Bvcalls, KeptLoginStartsTheNextProgram) {
   setCurrentWorkstation(makeWorkstation(loaded));
   ASSERT_EQ(BVGETPRIMARYCONNECTIONID(&c), 0);
   EXPECT_EQ(BVCREATEOBJECT(c, "THIRD", kUser, 0, 0x31), 0x89F5);
+}
+
+// The kept-login file holds a digest that logs in: links planted at its temporary name or
+// at the file never carry it elsewhere, and the folder is made the owner's alone.
+TEST(WorkstationSettingsFile, PlantedLinksAndAnOpenFolder) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("ws-links-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "ws");
+  fs::permissions(root / "ws", fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+  const fs::path path = root / "ws" / "workstation.ini";
+  {
+    std::ofstream(root / "victim") << "theirs";
+  }
+  WorkstationSettings s;
+  s.servers = {"FS1"};
+  s.logins["FS1"].user = "SUPERVISOR";
+  s.logins["FS1"].digest.fill(0xAB);
+  std::string error;
+  struct Case {
+    const char* what;
+    fs::path link;
+  } cases[] = {
+      {"link at the temporary name", root / "ws" / "workstation.ini.new"},
+      {"link at the file itself", path},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    fs::remove(path);
+    fs::create_symlink(root / "victim", k.link);
+    ASSERT_TRUE(saveWorkstationSettings(path.string(), s, error)) << error;
+    std::ifstream victim(root / "victim");
+    std::string content((std::istreambuf_iterator<char>(victim)), {});
+    EXPECT_EQ(content, "theirs");
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root / "ws" / "workstation.ini.new")));
+    WorkstationSettings loaded;
+    ASSERT_TRUE(loadWorkstationSettings(path.string(), loaded, error)) << error;
+    EXPECT_EQ(loaded.logins["FS1"].digest, s.logins["FS1"].digest);
+  }
+  EXPECT_EQ(fs::status(root / "ws").permissions() & (fs::perms::group_all | fs::perms::others_all),
+            fs::perms::none);
+  // A folder that is a link is refused.
+  fs::create_symlink(root / "ws", root / "linked");
+  EXPECT_FALSE(saveWorkstationSettings((root / "linked" / "workstation.ini").string(), s, error));
+  fs::remove_all(root);
 }
 
 TEST_P(Bvcalls, InitFromTheEnvironment) {

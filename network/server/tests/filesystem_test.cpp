@@ -1,4 +1,5 @@
 // Paths, directories, handles, scans, file entries and space in use.
+#include <cstdio>
 #include <fstream>
 
 #include "fixture.h"
@@ -60,7 +61,7 @@ TEST_F(ServerTest, PathsNeverLeaveTheirVolume) {
       {"SYS:TOOLONGNAME", code::kInvalidPath},
       {"SYS:A B", code::kInvalidPath},
       {"SYS:ESCAPE\\X", code::kInvalidPath},
-      {"SYS:INSIDE\\X", 0},
+      {"SYS:INSIDE\\X", code::kInvalidPath},
       {"OTHER/SYS:X", code::kInvalidPath},
       {"NOVOL:X", code::kNoSuchVolume},
       {"SYS:A:B", code::kInvalidPath},
@@ -73,7 +74,7 @@ TEST_F(ServerTest, PathsNeverLeaveTheirVolume) {
     EXPECT_EQ(k.code, c.call(req::createDirectory(k.path)));
   }
   EXPECT_TRUE(fs::is_directory(sys() / "NEWDIR2"));
-  EXPECT_TRUE(fs::is_directory(sys() / "PUBLIC" / "X"));
+  EXPECT_TRUE(fs::is_empty(sys() / "PUBLIC"));
   EXPECT_TRUE(fs::is_empty(dir / "outside"));
   EXPECT_EQ(code::kInvalidPath, c.call(req::hostPath(0, "SYS:ESCAPE")));
 }
@@ -224,6 +225,106 @@ TEST_F(ServerTest, TrusteePathsIterateToAnEmptyPath) {
   EXPECT_EQ("VOL1:DATA", r.name());
   EXPECT_EQ(code::kNoSuchVolume, c.call(req::trusteePaths(id, 7, 0)));
   EXPECT_EQ(code::kNoSuchObject, c.call(req::trusteePaths(0x7FFFFFFF, 0, 0)));
+}
+
+// A link one user plants in his home to another user's home gives him nothing there:
+// every request through the link is refused, so rights follow the real folder.
+TEST_F(ServerTest, HostLinksInsideAVolumeAreRefused) {
+  Client admin = supervisor();
+  Client mallory = user("MALLORY");
+  ASSERT_EQ(0, admin.createUser("ALICE", "pw"));
+  ASSERT_EQ(0, admin.call(req::createDirectory("SYS:HOME")));
+  ASSERT_EQ(0, admin.call(req::createDirectory("SYS:HOME\\MALLORY")));
+  ASSERT_EQ(0, admin.call(req::createDirectory("SYS:HOME\\ALICE")));
+  ASSERT_EQ(0, admin.call(req::addTrustee("SYS:HOME\\MALLORY", admin.idOf("MALLORY"), 0xFB)));
+  ASSERT_EQ(0, admin.call(req::addTrustee("SYS:HOME\\ALICE", admin.idOf("ALICE"), 0xFB)));
+  writeFile(sys() / "HOME" / "ALICE" / "SECRET.TXT", 10);
+  fs::create_symlink(sys() / "HOME" / "ALICE", sys() / "HOME" / "MALLORY" / "ALICE");
+  fs::create_symlink("../ALICE/SECRET.TXT", sys() / "HOME" / "MALLORY" / "S.TXT");
+  ASSERT_EQ(code::kNoDirectoryRights, mallory.call(req::scanDirectoryInfo("SYS:HOME\\ALICE", 0)));
+  struct Case {
+    const char* what;
+    Req request;
+  } cases[] = {
+      {"host path below the link", req::hostPath(0, "SYS:HOME\\MALLORY\\ALICE\\SECRET.TXT")},
+      {"host path of a file link", req::hostPath(0, "SYS:HOME\\MALLORY\\S.TXT")},
+      {"handle on the link", req::allocTemp("SYS:HOME\\MALLORY\\ALICE")},
+      {"directory through the link", req::createDirectory("SYS:HOME\\MALLORY\\ALICE\\NEW")},
+      {"scan through the link", req::scanDirectoryInfo("SYS:HOME\\MALLORY\\ALICE\\*", 0)},
+      {"trustee through the link",
+       req::addTrustee("SYS:HOME\\MALLORY\\ALICE", admin.idOf("MALLORY"), 0xFB)},
+      {"file noted through the link", req::noteFile(0, "SYS:HOME\\MALLORY\\ALICE\\SECRET.TXT")},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(code::kInvalidPath, mallory.call(k.request));
+  }
+  EXPECT_FALSE(fs::exists(sys() / "HOME" / "ALICE" / "NEW"));
+  // The link is not listed either.
+  EXPECT_EQ(code::kFailure, mallory.call(req::scanDirectoryInfo("SYS:HOME\\MALLORY\\*", 0)));
+  // The supervisor is refused too: a link is never a way into a folder.
+  EXPECT_EQ(code::kInvalidPath, admin.call(req::hostPath(0, "SYS:HOME\\MALLORY\\ALICE")));
+}
+
+// NoteFileCreated claims only a file nobody owns yet, where the caller may create; a file
+// with a recorded owner (another user's login script) stays that owner's.
+TEST_F(ServerTest, NoteFileCreatedNeverTakesAnotherUsersFile) {
+  Client admin = supervisor();
+  Client mallory = user("MALLORY");
+  Client alice = user("ALICE");
+  const uint32_t aliceId = admin.idOf("ALICE"), malloryId = admin.idOf("MALLORY");
+  ASSERT_EQ(0, admin.call(req::createDirectory("SYS:SHARED")));
+  ASSERT_EQ(0, admin.call(req::addTrustee("SYS:SHARED", aliceId, 0x4B)));
+  ASSERT_EQ(0, admin.call(req::addTrustee("SYS:SHARED", malloryId, 0x4B)));
+  writeFile(sys() / "SHARED" / "ALICE.DAT", 4096 * 2);
+  ASSERT_EQ(0, alice.call(req::noteFile(0, "SYS:SHARED\\ALICE.DAT")));
+  // The administrator's file for Alice in the mail directory (her login script).
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%X", aliceId);
+  const std::string mail = std::string("SYS:MAIL\\") + hex;
+  ASSERT_EQ(0, admin.call(req::createDirectory(mail)));
+  ASSERT_EQ(0, admin.call(req::addTrustee(mail, aliceId, 0xDB)));
+  writeFile(sys() / "MAIL" / hex / "LOGIN", 10);
+  ASSERT_EQ(0, admin.call(req::noteFile(0, mail + "\\LOGIN")));
+  auto owner = [&](const std::string& dirPath, const std::string& name) {
+    EXPECT_EQ(0, admin.call(req::allocTemp(dirPath)));
+    const uint8_t h = admin.reply[0];
+    EXPECT_EQ(0, admin.call(req::scanEntry(h, 0xFF, name)));
+    BlockReader e = admin.read();
+    e.skip(32);
+    const uint32_t id = e.u32();  // the owner, in wire order
+    admin.call(req::freeHandle(h));
+    return id;
+  };
+  const uint32_t supervisorId = admin.idOf("SUPERVISOR");
+  ASSERT_EQ(aliceId, owner("SYS:SHARED", "ALICE.DAT"));
+  ASSERT_EQ(supervisorId, owner(mail, "LOGIN"));
+  struct Case {
+    const char* what;
+    std::string dir, name;
+    uint16_t code;
+    uint32_t ownerAfter;
+  } cases[] = {
+      {"another user's file", "SYS:SHARED", "ALICE.DAT", code::kNoCreatePrivilege, aliceId},
+      {"another user's login script", mail, "LOGIN", code::kNoCreatePrivilege, supervisorId},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(k.code, mallory.call(req::noteFile(0, k.dir + "\\" + k.name)));
+    EXPECT_EQ(k.ownerAfter, owner(k.dir, k.name));
+  }
+  // A new file nobody has claimed is his to claim, once; noting his own again is fine.
+  writeFile(sys() / "SHARED" / "NEW.DAT", 1);
+  EXPECT_EQ(0, mallory.call(req::noteFile(0, "SYS:SHARED\\NEW.DAT")));
+  EXPECT_EQ(malloryId, owner("SYS:SHARED", "NEW.DAT"));
+  EXPECT_EQ(0, mallory.call(req::noteFile(0, "SYS:SHARED\\NEW.DAT")));
+  EXPECT_EQ(code::kNoCreatePrivilege, alice.call(req::noteFile(0, "SYS:SHARED\\NEW.DAT")));
+  // Without the Create right nothing is claimed, even a file without an owner.
+  writeFile(sys() / "PUBLIC" / "FREE.DAT", 1);
+  EXPECT_EQ(code::kNoCreatePrivilege, mallory.call(req::noteFile(0, "SYS:PUBLIC\\FREE.DAT")));
+  // The supervisor may give any file to himself.
+  EXPECT_EQ(0, admin.call(req::noteFile(0, "SYS:SHARED\\ALICE.DAT")));
+  EXPECT_EQ(supervisorId, owner("SYS:SHARED", "ALICE.DAT"));
 }
 
 TEST_F(ServerTest, SpaceLimitsAndBlocksInUse) {

@@ -270,6 +270,28 @@ TEST(BrivaneTool, InitListsAndPasswd) {
   fs::remove_all(dir);
 }
 
+// The host tool sets intruder detection and unlocks a locked SUPERVISOR without a login.
+TEST_F(ServerTest, ToolSetsIntruderDetectionAndUnlocks) {
+  const std::string folder = dir.string();
+  EXPECT_NE(std::string::npos, brivaneTool("intruder " + folder).out.find("7 bad logins within 30"));
+  EXPECT_EQ(2, brivaneTool("intruder " + folder + " --attempts many").status);
+  ToolRun set = brivaneTool("intruder " + folder + " --attempts 2 --lockout 60");
+  ASSERT_EQ(0, set.status);
+  EXPECT_NE(std::string::npos, set.out.find("2 bad logins within 30 minutes lock the account for 60"));
+  Client guesser = connect();
+  EXPECT_EQ(code::kFailure, guesser.login("SUPERVISOR", "guess"));
+  EXPECT_EQ(code::kIntruderLockout, guesser.login("SUPERVISOR", "guess"));
+  EXPECT_EQ(code::kIntruderLockout, guesser.login("SUPERVISOR", "secret"));
+  ToolRun unlock = brivaneTool("unlock " + folder + " supervisor");
+  ASSERT_EQ(0, unlock.status);
+  EXPECT_EQ("SUPERVISOR unlocked\n", unlock.out);
+  EXPECT_EQ(0, guesser.login("SUPERVISOR", "secret"));
+  EXPECT_EQ(1, brivaneTool("unlock " + folder + " nobody").status);
+  ASSERT_EQ(0, brivaneTool("intruder " + folder + " --attempts 0").status);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(code::kFailure, guesser.login("SUPERVISOR", "guess"));
+  EXPECT_EQ(0, guesser.login("SUPERVISOR", "secret"));
+}
+
 }  // namespace
 }  // namespace testing
 }  // namespace brivane

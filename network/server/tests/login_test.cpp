@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "fixture.h"
+#include "intruder.h"
 #include "login_control.h"
 
 namespace brivane {
@@ -192,6 +193,85 @@ TEST_F(ServerTest, LoginControlRestrictionsRefuseLogins) {
   ASSERT_EQ(0, admin.call(req::writeValue("SUPERVISOR", kUser, "LOGIN_CONTROL", 1, false, sv)));
   Client s = connect();
   EXPECT_EQ(0, s.login("SUPERVISOR", "secret"));
+}
+
+// The count, the window and the lockout on the record itself, at chosen times.
+TEST(IntruderDetection, CountsWithinTheWindowAndLocksForAWhile) {
+  server::IntruderSettings s;
+  s.attempts = 3;
+  s.windowMinutes = 10;
+  s.lockoutMinutes = 20;
+  const std::time_t t0 = 1700000000;
+  struct Step {
+    const char* what;
+    std::time_t at;
+    bool bad;          // a bad login at `at` (else only a look)
+    bool locksNow;     // the bad login locks the account
+    bool lockedAfter;  // locked at `at` afterwards
+    int count;
+  } steps[] = {
+      {"first bad login", t0, true, false, false, 1},
+      {"second, in the window", t0 + 60, true, false, false, 2},
+      {"window over: counting starts again", t0 + 11 * 60, true, false, false, 1},
+      {"second of the new window", t0 + 12 * 60, true, false, false, 2},
+      {"third locks", t0 + 13 * 60, true, true, true, 3},
+      {"still locked before the end", t0 + 32 * 60, false, false, true, 3},
+      {"open again after 20 minutes", t0 + 33 * 60, false, false, false, 3},
+      {"a bad login after the lockout counts afresh", t0 + 34 * 60, true, false, false, 1},
+  };
+  std::vector<uint8_t> rec(128, 0);
+  for (const Step& k : steps) {
+    SCOPED_TRACE(k.what);
+    if (k.bad) {
+      EXPECT_EQ(k.locksNow, server::countBadLogin(rec, s, k.at));
+    }
+    EXPECT_EQ(k.lockedAfter, server::intruderLocked(rec, s, k.at));
+    EXPECT_EQ(k.count, (rec[68] << 8) | rec[69]);
+  }
+  server::clearBadLogins(rec);
+  EXPECT_FALSE(server::intruderLocked(rec, s, t0 + 34 * 60));
+  // Off: counted as before, never locked.
+  s.attempts = 0;
+  for (int i = 0; i < 10; ++i) EXPECT_FALSE(server::countBadLogin(rec, s, t0));
+  EXPECT_FALSE(server::intruderLocked(rec, s, t0));
+  EXPECT_EQ(10, (rec[68] << 8) | rec[69]);
+}
+
+// Guessing one account's password locks that account only, the right password included,
+// with its own code; SUPERVISOR's network logins are locked the same way.
+TEST_F(ServerTest, BadLoginsLockTheAccountNotTheServer) {
+  {
+    auto db = server::Database::open(dir / "FS1" / "bindery.db", false, nullptr);
+    ASSERT_TRUE(db);
+    server::Transaction tx(*db, true);
+    EXPECT_EQ(7, server::intruderSettings(*db).attempts);  // on by default
+    server::IntruderSettings s;
+    s.attempts = 3;
+    ASSERT_TRUE(server::setIntruderSettings(*db, s) && tx.commit());
+  }
+  Client admin = supervisor();
+  ASSERT_EQ(0, admin.createUser("JDOE", "right"));
+  ASSERT_EQ(0, admin.createUser("ALICE", "hers"));
+  Client guesser = connect();
+  EXPECT_EQ(code::kFailure, guesser.login("JDOE", "guess1"));
+  EXPECT_EQ(code::kFailure, guesser.loginKeyed("JDOE", "guess2"));
+  EXPECT_EQ(code::kIntruderLockout, guesser.login("JDOE", "guess3"));
+  for (const char* pw : {"guess4", "right"}) {
+    SCOPED_TRACE(pw);
+    Client c = connect();
+    EXPECT_EQ(code::kIntruderLockout, c.login("JDOE", pw));
+    EXPECT_EQ(code::kIntruderLockout, c.loginKeyed("JDOE", pw));
+  }
+  EXPECT_EQ(3, (loginControl(admin, "JDOE")[68] << 8) | loginControl(admin, "JDOE")[69]);
+  // Another account is not touched.
+  EXPECT_EQ(code::kFailure, guesser.login("ALICE", "guess"));
+  Client alice = connect();
+  EXPECT_EQ(0, alice.login("ALICE", "hers"));
+  // SUPERVISOR too, on the network; the connection already logged in keeps working.
+  for (int i = 0; i < 3; ++i) guesser.login("SUPERVISOR", "guess");
+  Client late = connect();
+  EXPECT_EQ(code::kIntruderLockout, late.login("SUPERVISOR", "secret"));
+  EXPECT_EQ(0, admin.call(req::accessLevel()));
 }
 
 TEST_F(ServerTest, LogoutEndsRightsAndTemporaryHandles) {

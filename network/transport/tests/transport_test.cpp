@@ -14,20 +14,25 @@
 namespace brivane {
 namespace {
 
-// A network with one server, FS1: a request answers with its block reversed and the
-// function as completion code (0xE3 -> 0). Function 0x77 takes a while and counts.
+// A network with one server, FS1, of `slots` connections: a request answers with its
+// block reversed and the function as completion code (0xE3 -> 0). Function 0x77 takes a
+// while and counts; function kLogin logs the connection in.
+constexpr uint8_t kLogin = 0x14;
+
 class FakeServers : public ServerConnector {
  public:
   std::atomic<int> committed{0};
   std::atomic<int> open{0};
+  std::atomic<int> slots{1000};
   uint8_t connect(const std::string& name, std::unique_ptr<ServerLink>& link) override {
     if (name != "FS1") return kConnectNoSuchServer;
+    if (open >= slots) return kConnectUnreachable;  // every connection of the server in use
     link = std::make_unique<Link>(*this);
     return 0;
   }
 
  private:
-  struct Link : ServerLink {
+  struct Link : ServerLink, LoginState {
     explicit Link(FakeServers& s) : servers(s) { ++servers.open; }
     ~Link() override { --servers.open; }
     uint8_t request(uint8_t function, const std::vector<uint8_t>& block,
@@ -37,10 +42,16 @@ class FakeServers : public ServerConnector {
         ++servers.committed;
         return 0;
       }
+      if (function == kLogin) {
+        in = true;
+        return 0;
+      }
       reply.assign(block.rbegin(), block.rend());
       return function == 0xE3 ? 0 : function;
     }
+    bool loggedIn() const override { return in; }
     FakeServers& servers;
+    bool in = false;
   };
 };
 
@@ -48,11 +59,24 @@ struct Fixture : ::testing::Test {
   FakeServers servers;
   std::unique_ptr<Daemon> daemon;
   void SetUp() override { startDaemon(0); }
-  void startDaemon(uint16_t port) {
-    DaemonOptions o;
+  void startDaemon(uint16_t port, DaemonOptions o = {}) {
     o.port = port;
     daemon = std::make_unique<Daemon>(servers, o);
     ASSERT_TRUE(daemon->start());
+  }
+  void restartDaemon(const DaemonOptions& o) {
+    daemon.reset();
+    startDaemon(0, o);
+  }
+  // A raw client that has opened FS1.
+  void openRaw(Socket& s) {
+    ASSERT_EQ(Socket::connectTo("127.0.0.1", daemon->port(), 2000, s), NetStatus::ok);
+    ASSERT_EQ(sendFrame(s, makeOpen("FS1"), 2000), NetStatus::ok);
+    std::vector<uint8_t> frame;
+    uint8_t code = 0xFF;
+    ASSERT_EQ(recvFrame(s, frame, 2000), NetStatus::ok);
+    ASSERT_TRUE(readOpenReply(frame, code));
+    ASSERT_EQ(code, 0);
   }
   TcpConnector connector() {
     TcpOptions o;
@@ -166,6 +190,139 @@ TEST_F(Fixture, MalformedAndOversizedFramesAreRefused) {
     EXPECT_EQ(st, NetStatus::closed);
   }
   EXPECT_EQ(servers.open, 0);
+}
+
+// Waits (bounded) until `done` holds.
+template <typename F>
+bool eventually(F done) {
+  for (int i = 0; i < 200; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
+// A flood of connections that only open (all from the loopback address, like every local
+// client) takes neither the daemon's slots nor the server's: a client that logs in still
+// gets in, and so does a program that opens the server in-process.
+TEST_F(Fixture, IdleConnectionFloodNeverKeepsAClientOut) {
+  DaemonOptions o;
+  o.maxClients = 8;
+  o.maxNotLoggedIn = 4;
+  o.loginIdleTimeoutMs = 60000;  // the flood is not simply waited out
+  restartDaemon(o);
+  servers.slots = 6;
+  // Each flood connection opens and is answered (or closed to make room) in turn.
+  auto flood = [&] {
+    std::vector<Socket> sockets(20);
+    for (auto& s : sockets) {
+      EXPECT_EQ(Socket::connectTo("127.0.0.1", daemon->port(), 2000, s), NetStatus::ok);
+      EXPECT_EQ(sendFrame(s, makeOpen("FS1"), 2000), NetStatus::ok);
+      std::vector<uint8_t> frame;
+      const NetStatus st = recvFrame(s, frame, 3000);
+      EXPECT_TRUE(st == NetStatus::ok || st == NetStatus::closed);
+    }
+    return sockets;
+  };
+  std::vector<Socket> first = flood();
+  ASSERT_TRUE(eventually([&] { return daemon->clientCount() <= 4 && servers.open <= 4; }));
+  // A legitimate client: it opens, logs in and works; it makes room when it must.
+  auto c = connector();
+  std::unique_ptr<ServerLink> link;
+  ASSERT_EQ(c.connect("FS1", link), 0);
+  std::vector<uint8_t> reply;
+  ASSERT_EQ(link->request(kLogin, {}, reply), 0);
+  // Another flood after the login does not push the logged-in client out.
+  std::vector<Socket> second = flood();
+  ASSERT_TRUE(eventually([&] { return servers.open <= 5; }));
+  EXPECT_EQ(link->request(0xE3, {1, 2}, reply), 0);
+  EXPECT_EQ(reply, (std::vector<uint8_t>{2, 1}));
+  // A program on the data folder itself finds a free server connection.
+  std::unique_ptr<ServerLink> local;
+  EXPECT_EQ(servers.connect("FS1", local), 0);
+}
+
+// A connection that is not logged in has a short idle limit; a logged-in one keeps the
+// daemon's own (here: none).
+TEST_F(Fixture, ConnectionsNotLoggedInHaveAShortIdleLimit) {
+  DaemonOptions o;
+  o.loginIdleTimeoutMs = 300;
+  restartDaemon(o);
+  Socket silent, opened, loggedIn;
+  ASSERT_EQ(Socket::connectTo("127.0.0.1", daemon->port(), 2000, silent), NetStatus::ok);
+  openRaw(opened);
+  openRaw(loggedIn);
+  std::vector<uint8_t> frame;
+  ASSERT_EQ(sendFrame(loggedIn, makeRequest(kLogin, {}), 2000), NetStatus::ok);
+  ASSERT_EQ(recvFrame(loggedIn, frame, 2000), NetStatus::ok);
+  // Both are closed by the daemon well before the 5 s the test waits.
+  EXPECT_EQ(recvFrame(silent, frame, 5000), NetStatus::closed);
+  EXPECT_EQ(recvFrame(opened, frame, 5000), NetStatus::closed);
+  ASSERT_EQ(sendFrame(loggedIn, makeRequest(0xE3, {7}), 2000), NetStatus::ok);
+  ASSERT_EQ(recvFrame(loggedIn, frame, 2000), NetStatus::ok);
+  uint8_t code = 0xFF;
+  std::vector<uint8_t> block;
+  ASSERT_TRUE(readReply(frame, code, block));
+  EXPECT_EQ(code, 0);
+  // A client link notices the close before its next request and reconnects in time.
+  auto c = connector();
+  std::unique_ptr<ServerLink> link;
+  ASSERT_EQ(c.connect("FS1", link), 0);
+  ASSERT_TRUE(eventually([&] { return dynamic_cast<LinkHealth&>(*link).lost(); }));
+}
+
+// A frame must be whole within its deadline from its first byte: one byte now and then
+// does not hold the connection.
+TEST_F(Fixture, AFrameThatTricklesInIsCutOff) {
+  DaemonOptions o;
+  o.frameTimeoutMs = 400;
+  restartDaemon(o);
+  Socket s;
+  openRaw(s);
+  std::vector<uint8_t> wire = {0, 0, 0, 8, 0x02, 0xE3, 1, 2, 3, 4, 5, 6};
+  for (uint8_t b : wire) {
+    // Every gap is shorter than the limit; the whole is longer.
+    if (s.sendAll(&b, 1, 1000) != NetStatus::ok) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::vector<uint8_t> frame;
+  EXPECT_EQ(recvFrame(s, frame, 3000), NetStatus::closed);
+}
+
+// The client's wait for an answer is one deadline too: a reply that trickles in one byte
+// at a time ends the request when the deadline passes.
+TEST(TcpClient, ReplyDeadlineIsAbsolute) {
+  Socket listener;
+  uint16_t port = 0;
+  ASSERT_EQ(Socket::listenOn("127.0.0.1", 0, listener, port), NetStatus::ok);
+  std::atomic<bool> stop{false};
+  std::thread peer([&] {
+    Socket s;
+    if (listener.accept(3000, s) != NetStatus::ok) return;
+    std::vector<uint8_t> frame;
+    if (recvFrame(s, frame, 3000) != NetStatus::ok) return;
+    sendFrame(s, makeOpenReply(0), 1000);
+    if (recvFrame(s, frame, 3000) != NetStatus::ok) return;
+    const std::vector<uint8_t> reply = makeReply(0, std::vector<uint8_t>(20, 9));
+    std::vector<uint8_t> wire(4 + reply.size(), 0);
+    wire[3] = static_cast<uint8_t>(reply.size());
+    std::copy(reply.begin(), reply.end(), wire.begin() + 4);
+    for (uint8_t b : wire) {
+      if (stop || s.sendAll(&b, 1, 1000) != NetStatus::ok) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  TcpOptions o;
+  o.port = port;
+  o.replyTimeoutMs = 500;
+  TcpConnector c(o);
+  std::unique_ptr<ServerLink> link;
+  ASSERT_EQ(c.connect("FS1", link), 0);
+  std::vector<uint8_t> reply;
+  EXPECT_EQ(link->request(0xE3, {1}, reply), kConnectUnreachable);
+  EXPECT_TRUE(dynamic_cast<LinkHealth&>(*link).lost());
+  stop = true;
+  peer.join();
 }
 
 TEST(NetConfig, Forms) {

@@ -30,6 +30,16 @@ if "$bin/brivane" login FS1 SUPERVISOR --password-file "$work/bad" 2>/dev/null; 
   fail "a wrong password was accepted"
 fi
 [ ! -e "$BRIVANE_WORKSTATION" ] || fail "a refused login left settings"
+# Guessing locks the account, and the refusal says so; the host tool unlocks it.
+"$bin/brivane" intruder "$work/net" --attempts 2 >/dev/null
+if out=$("$bin/brivane" login FS1 SUPERVISOR --password-file "$work/bad" 2>&1); then
+  fail "a wrong password was accepted"
+fi
+echo "$out" | grep -q 'locked after too many bad logins' || fail "the lockout is not told: $out"
+if "$bin/brivane" login FS1 SUPERVISOR --password-file "$work/pw" 2>/dev/null; then
+  fail "a locked account logged in"
+fi
+"$bin/brivane" unlock "$work/net" SUPERVISOR >/dev/null
 "$bin/brivane" login fs1 supervisor --password-file "$work/pw" >/dev/null
 grep -q '^Servers=FS1$' "$BRIVANE_WORKSTATION" || fail "FS1 not attached in the settings"
 grep -q '^User=SUPERVISOR$' "$BRIVANE_WORKSTATION" || fail "no kept login"
