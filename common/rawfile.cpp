@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 #ifdef _WIN32
 #include <io.h>
 #include <process.h>
@@ -200,18 +202,65 @@ std::string createFreshFile(const std::string& directory, RawFile& file, std::st
   return {};
 }
 
-bool replaceFile(const std::string& from, const std::string& to) {
+namespace {
+
+// The file a name leads to: a symbolic link is followed, so that the rewrite replaces
+// the file and the link stays a link.
+fs::path realTarget(const std::string& to) {
   std::error_code ec;
   fs::path target = fs::path(to);
   if (fs::is_symlink(target, ec)) {
     fs::path real = fs::canonical(target, ec);
     if (!ec) target = real;
   }
+  return target;
+}
+
+#ifndef _WIN32
+bool inGroup(gid_t gid) {
+  if (gid == ::getegid()) return true;
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+  int n = ::getgroups(static_cast<int>(groups.size()), groups.data());
+  return n > 0 && std::find(groups.begin(), groups.begin() + n, gid) != groups.begin() + n;
+}
+#endif
+
+}  // namespace
+
+std::string rewriteObstacle(const std::string& path) {
+  std::error_code ec;
+  const fs::path target = realTarget(path);
+  if (!fs::is_regular_file(target, ec)) return {};
+  if (fs::hard_link_count(target, ec) > 1 && !ec)
+    return "it has other names (hard links), which a rewrite would leave with the old content";
+#ifndef _WIN32
+  struct stat st;
+  if (::stat(target.c_str(), &st) != 0) return {};
+  if (::geteuid() != 0 && st.st_uid != ::geteuid())
+    return "it belongs to another user, and a rewrite would make it yours";
+  if (::geteuid() != 0 && !inGroup(st.st_gid))
+    return "its group is not one of yours, and a rewrite would change it";
+#endif
+  return {};
+}
+
+bool replaceFile(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  const fs::path target = realTarget(to);
+  if (!rewriteObstacle(target.string()).empty()) return false;
   fs::file_status st = fs::status(target, ec);
   if (!ec && fs::exists(st)) {
+#ifndef _WIN32
+    // The copy becomes the file: it takes the file's owner and group (before its mode,
+    // as a change of owner may clear mode bits), or the file is not replaced.
+    struct stat old;
+    if (::stat(target.c_str(), &old) != 0 || ::chown(from.c_str(), old.st_uid, old.st_gid) != 0)
+      return false;
+#endif
     fs::permissions(fs::path(from), st.permissions(), ec);
-    ec.clear();
+    if (ec) return false;
   }
+  ec.clear();
   fs::rename(fs::path(from), target, ec);
   if (ec) return false;
 #ifndef _WIN32
