@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "database.h"
 #include "fixture.h"
 
 namespace brivane {
@@ -87,6 +88,41 @@ TEST_F(ServerTest, ServersOfOneFolderKnowEachOther) {
   EXPECT_EQ(code::kFailure, two.login("SUPERVISOR", "secret"));
   EXPECT_EQ(0, two.login("SUPERVISOR", "other"));
   EXPECT_FALSE(net->connect("FS3"));
+}
+
+TEST(InitServer, VolumesGivenAreCheckedAndSysMayBeNamed) {
+  struct Case {
+    std::vector<std::string> volumes;
+    bool ok;
+    std::string error;
+    std::vector<std::string> made;  // in number order
+  } cases[] = {
+      {{"SYS"}, true, "", {"SYS"}},
+      {{"sys", "VOL1"}, true, "", {"SYS", "VOL1"}},
+      {{"VOL1", "SYS"}, true, "", {"SYS", "VOL1"}},
+      {{"SYS", "sys"}, false, "volume given twice: SYS", {}},
+      {{"VOL1", "vol1"}, false, "volume given twice: VOL1", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.volumes));
+    fs::path dir = freshFolder("volumes");
+    server::InitOptions o;
+    o.server = "FS1";
+    o.supervisorPassword = "secret";
+    o.volumes = c.volumes;
+    std::string error;
+    EXPECT_EQ(c.ok, server::initServer(dir, o, &error));
+    EXPECT_EQ(c.error, error);
+    if (c.ok) {
+      auto db = server::Database::open(dir / "FS1" / "bindery.db", false, &error);
+      ASSERT_TRUE(db) << error;
+      std::vector<std::string> made;
+      auto s = db->prepare("SELECT name FROM volumes ORDER BY number");
+      while (s.step()) made.push_back(s.text(0));
+      EXPECT_EQ(c.made, made);
+    }
+    fs::remove_all(dir);
+  }
 }
 
 TEST_F(ServerTest, ToolShowsAnAccountWhole) {
