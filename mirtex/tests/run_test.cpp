@@ -73,11 +73,14 @@ TEST_F(RunTest, UnreadableListIsError11) {
 
 TEST_F(RunTest, AnOutputFileThatIsTheListItselfIsRefused) {
   const std::string list = writeFile("list.txt", kList);
-  std::filesystem::create_hard_link(list, path("link.txt"));
-  std::filesystem::create_symlink(list, path("sym.txt"));
-  for (const std::string& out :
-       {list, path("./list.txt"), path("link.txt"), path("sym.txt"), std::string("../") +
-            dir_.filename().string() + "/list.txt"}) {
+  std::vector<std::string> outputs = {list, path("./list.txt"),
+                                      "../" + dir_.filename().string() + "/list.txt"};
+  std::error_code ec;  // a system without links tries the other names
+  std::filesystem::create_hard_link(list, path("link.txt"), ec);
+  if (!ec) outputs.push_back(path("link.txt"));
+  std::filesystem::create_symlink(list, path("sym.txt"), ec);
+  if (!ec) outputs.push_back(path("sym.txt"));
+  for (const std::string& out : outputs) {
     SCOPED_TRACE(out);
     screen::MemoryConsole console;
     screen::Screen screen(console);

@@ -272,8 +272,8 @@ TEST_F(TemplateCommand, ARewriteKeepsTheFilesModeOwnerAndLinks) {
   ASSERT_EQ(run({"delete", file, "OTHER"}), 0) << err;
   ASSERT_EQ(run({"new", file, "--force"}), 0) << err;
   EXPECT_EQ(readBytes(file), "13~");
-  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all, mode);
 #ifndef _WIN32
+  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all, mode);
   struct stat st {};
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   if (root) {
