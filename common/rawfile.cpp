@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 #ifdef _WIN32
+#include <windows.h>
 #include <io.h>
 #include <process.h>
 #else
@@ -22,6 +24,14 @@ namespace {
 
 #ifdef _WIN32
 int openFd(const std::string& path, int flags) {
+  // A read-only file is not opened for writing, whoever asks (Wine run by root would let
+  // the write through).
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if ((flags & (_O_WRONLY | _O_RDWR)) != 0 && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    errno = EACCES;
+    return -1;
+  }
   return ::_open(path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 constexpr int kRead = _O_RDONLY, kReadWrite = _O_RDWR, kCreate = _O_CREAT, kExcl = _O_EXCL,
@@ -216,6 +226,24 @@ fs::path realTarget(const std::string& to) {
   return target;
 }
 
+// The number of names (hard links) of a file; 1 when it cannot be told.
+uint64_t linkCount(const fs::path& file) {
+#ifdef _WIN32
+  // The run-time's stat always says 1 on Windows.
+  HANDLE h = CreateFileW(file.wstring().c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                         FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 1;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const BOOL known = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  return known ? info.nNumberOfLinks : 1;
+#else
+  std::error_code ec;
+  const uint64_t n = fs::hard_link_count(file, ec);
+  return ec ? 1 : n;
+#endif
+}
+
 #ifndef _WIN32
 bool inGroup(gid_t gid) {
   if (gid == ::getegid()) return true;
@@ -231,7 +259,7 @@ std::string rewriteObstacle(const std::string& path) {
   std::error_code ec;
   const fs::path target = realTarget(path);
   if (!fs::is_regular_file(target, ec)) return {};
-  if (fs::hard_link_count(target, ec) > 1 && !ec)
+  if (linkCount(target) > 1)
     return "it has other names (hard links), which a rewrite would leave with the old content";
 #ifndef _WIN32
   struct stat st;

@@ -9,7 +9,6 @@
 #include <io.h>
 
 #include <memory>
-#include <vector>
 #else
 #include <unistd.h>
 #endif
@@ -39,22 +38,23 @@ PSID currentUser(std::vector<unsigned char>& buffer) {
   return reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
 }
 
-// A DACL of one entry: full access for `user`.
-bool ownerOnlyAcl(PSID user, std::vector<unsigned char>& acl) {
+}  // namespace
+
+bool ownerOnlyAcl(std::vector<unsigned char>& acl) {
+  std::vector<unsigned char> userBuffer;
+  PSID user = currentUser(userBuffer);
+  if (user == nullptr) return false;
   const DWORD size = static_cast<DWORD>(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) +
                                         GetLengthSid(user) - sizeof(DWORD));
   acl.assign(size, 0);
   auto* p = reinterpret_cast<PACL>(acl.data());
   return InitializeAcl(p, size, ACL_REVISION) &&
-         AddAccessAllowedAce(p, ACL_REVISION, GENERIC_ALL, user);
+         AddAccessAllowedAce(p, ACL_REVISION, FILE_ALL_ACCESS, user);
 }
 
-}  // namespace
-
 int createOwnerOnlyFile(const std::string& path, bool truncate) {
-  std::vector<unsigned char> userBuffer, aclBuffer;
-  PSID user = currentUser(userBuffer);
-  if (user == nullptr || !ownerOnlyAcl(user, aclBuffer)) return -1;
+  std::vector<unsigned char> aclBuffer;
+  if (!ownerOnlyAcl(aclBuffer)) return -1;
   auto* acl = reinterpret_cast<PACL>(aclBuffer.data());
   SECURITY_DESCRIPTOR sd;
   if (!InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION) ||

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace velm {
 
@@ -13,5 +14,11 @@ namespace velm {
 // the program, full access and nobody else any. Returns a C run-time descriptor opened in
 // binary mode, -1 when the file cannot be opened or protected.
 int createOwnerOnlyFile(const std::string& path, bool truncate);
+
+#ifdef _WIN32
+// The DACL createOwnerOnlyFile gives a file, in `acl`: one entry allowing the user running
+// the program all file access. False when the user cannot be found.
+bool ownerOnlyAcl(std::vector<unsigned char>& acl);
+#endif
 
 }  // namespace velm
