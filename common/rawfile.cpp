@@ -281,8 +281,11 @@ bool replaceFile(const std::string& from, const std::string& to) {
 #ifndef _WIN32
     // The copy becomes the file: it takes the file's owner and group (before its mode,
     // as a change of owner may clear mode bits), or the file is not replaced.
-    struct stat old;
-    if (::stat(target.c_str(), &old) != 0 || ::chown(from.c_str(), old.st_uid, old.st_gid) != 0)
+    // Some file systems (shares, FAT) refuse any chown: the call is made only for a change.
+    struct stat old, copy;
+    if (::stat(target.c_str(), &old) != 0 || ::stat(from.c_str(), &copy) != 0) return false;
+    if ((old.st_uid != copy.st_uid || old.st_gid != copy.st_gid) &&
+        ::chown(from.c_str(), old.st_uid, old.st_gid) != 0)
       return false;
 #endif
     fs::permissions(fs::path(from), st.permissions(), ec);

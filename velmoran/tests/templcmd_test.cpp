@@ -282,6 +282,27 @@ TEST_F(TemplateCommand, ARewriteKeepsTheFilesModeOwnerAndLinks) {
   }
 #endif
 
+#ifndef _WIN32
+  // A user who may write the file of another but cannot give the copy its owner is refused.
+  if (root) {
+    std::filesystem::permissions(file, std::filesystem::perms::all);
+    ASSERT_EQ(chown(file.c_str(), 0, 0), 0);
+    const std::string before = readBytes(file);
+    EXPECT_EQ(asOrdinaryUser(directoryOf(file),
+                             [&] {
+                               const int rc = run({"set", file, "STAFF", "fgroups=1"});
+                               return rc == 1 && err.find("belongs to another user") !=
+                                                     std::string::npos
+                                          ? 1
+                                          : 10 + rc;
+                             }),
+              1);
+    EXPECT_EQ(readBytes(file), before);
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+  }
+#endif
+
   // A file with a second name cannot be rewritten without parting the two: refused.
   ASSERT_EQ(run({"set", file, "STAFF"}), 0) << err;
   const std::string kept = readBytes(file);
