@@ -105,6 +105,8 @@ std::string ProfileFile::text() const {
 }
 
 bool ProfileFile::save(const std::string& path) const {
+  // A file the user may not write is not replaced by the rename either.
+  if (fileExists(path) && !RawFile(path, RawFile::Mode::ReadWrite).isOpen()) return false;
   RawFile file;
   std::string staged = createFreshFile(directoryOf(path), file);
   if (staged.empty()) return false;

@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 #ifdef _WIN32
+#include <windows.h>
 #include <io.h>
 #include <process.h>
 #else
@@ -22,6 +26,14 @@ namespace {
 
 #ifdef _WIN32
 int openFd(const std::string& path, int flags) {
+  // A read-only file is not opened for writing, whoever asks (Wine run by root would let
+  // the write through).
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if ((flags & (_O_WRONLY | _O_RDWR)) != 0 && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    errno = EACCES;
+    return -1;
+  }
   if ((flags & (_O_WRONLY | _O_RDWR)) != 0) {
     return openForWriting(path, flags | _O_BINARY, _S_IREAD | _S_IWRITE);
   }
@@ -206,18 +218,86 @@ std::string createFreshFile(const std::string& directory, RawFile& file, std::st
   return {};
 }
 
-bool replaceFile(const std::string& from, const std::string& to) {
+namespace {
+
+// The file a name leads to: a symbolic link is followed, so that the rewrite replaces
+// the file and the link stays a link.
+fs::path realTarget(const std::string& to) {
   std::error_code ec;
   fs::path target = fs::path(to);
   if (fs::is_symlink(target, ec)) {
     fs::path real = fs::canonical(target, ec);
     if (!ec) target = real;
   }
+  return target;
+}
+
+// The number of names (hard links) of a file; 1 when it cannot be told.
+uint64_t linkCount(const fs::path& file) {
+#ifdef _WIN32
+  // The run-time's stat always says 1 on Windows.
+  HANDLE h = CreateFileW(file.wstring().c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                         FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 1;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const BOOL known = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  return known ? info.nNumberOfLinks : 1;
+#else
+  std::error_code ec;
+  const uint64_t n = fs::hard_link_count(file, ec);
+  return ec ? 1 : n;
+#endif
+}
+
+#ifndef _WIN32
+bool inGroup(gid_t gid) {
+  if (gid == ::getegid()) return true;
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+  int n = ::getgroups(static_cast<int>(groups.size()), groups.data());
+  return n > 0 && std::find(groups.begin(), groups.begin() + n, gid) != groups.begin() + n;
+}
+#endif
+
+}  // namespace
+
+std::string rewriteObstacle(const std::string& path) {
+  std::error_code ec;
+  const fs::path target = realTarget(path);
+  if (!fs::is_regular_file(target, ec)) return {};
+  if (linkCount(target) > 1)
+    return "it has other names (hard links), which a rewrite would leave with the old content";
+#ifndef _WIN32
+  struct stat st;
+  if (::stat(target.c_str(), &st) != 0) return {};
+  if (::geteuid() != 0 && st.st_uid != ::geteuid())
+    return "it belongs to another user, and a rewrite would make it yours";
+  if (::geteuid() != 0 && !inGroup(st.st_gid))
+    return "its group is not one of yours, and a rewrite would change it";
+#endif
+  return {};
+}
+
+bool replaceFile(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  const fs::path target = realTarget(to);
+  if (!rewriteObstacle(target.string()).empty()) return false;
   fs::file_status st = fs::status(target, ec);
   if (!ec && fs::exists(st)) {
+#ifndef _WIN32
+    // The copy becomes the file: it takes the file's owner and group (before its mode,
+    // as a change of owner may clear mode bits), or the file is not replaced.
+    // Some file systems (shares, FAT) refuse any chown: the call is made only for a change.
+    struct stat old, copy;
+    if (::stat(target.c_str(), &old) != 0 || ::stat(from.c_str(), &copy) != 0) return false;
+    if ((old.st_uid != copy.st_uid || old.st_gid != copy.st_gid) &&
+        ::chown(from.c_str(), old.st_uid, old.st_gid) != 0)
+      return false;
+#endif
     fs::permissions(fs::path(from), st.permissions(), ec);
-    ec.clear();
+    if (ec) return false;
   }
+  ec.clear();
   fs::rename(fs::path(from), target, ec);
   if (ec) return false;
 #ifndef _WIN32

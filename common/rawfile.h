@@ -66,8 +66,16 @@ std::string createFreshFile(const std::string& directory, RawFile& file,
 // The directory part of `path` ("" for a bare name), with its separator.
 std::string directoryOf(const std::string& path);
 
+// What would keep a rewrite by copy and rename from leaving `path` the file it was to
+// everyone who holds it: empty when nothing does (or when there is no such file), else
+// the reason: other names (hard links) of the file, which would keep the old content, or
+// an owner or group that the copy cannot be given.
+std::string rewriteObstacle(const std::string& path);
+
 // Puts `from` in the place of `to` in one step: `to` holds either its old content or the
-// whole of `from`, never a mixture. Keeps the permission bits of `to`.
+// whole of `from`, never a mixture. `from` takes the permission bits, owner and group of
+// `to` first; false, with `to` untouched, when `to` has a rewrite obstacle or they cannot
+// be given.
 bool replaceFile(const std::string& from, const std::string& to);
 
 // For tests of failing disks: after `bytes` more bytes every RawFile write fails (a

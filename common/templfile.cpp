@@ -178,13 +178,15 @@ std::string getTemplTitle(const std::string& srchText) {
 }
 
 int16_t checkTemplVersion(RawFile& handle, int16_t version) {
+  // Only the mark exactly, then a record's line feed or the end of the file: an old file
+  // may well begin with a title such as "13TH GRADE" or "13", and taking it for a current
+  // one would let the next write wipe its templates.
+  const std::string mark = std::to_string(version) + kTemplFieldEnd;
   char buf[kTemplVersionRead];
   int64_t n = handle.readAt(0, buf, sizeof buf);
-  if (n <= 0) return 0;
-  const char* tilde =
-      static_cast<const char*>(std::memchr(buf, kTemplFieldEnd, static_cast<std::size_t>(n)));
-  if (!tilde) return 0;
-  return templTextToLong(std::string(static_cast<const char*>(buf), tilde)) == version ? 1 : 0;
+  if (n < static_cast<int64_t>(mark.size()) || mark.compare(0, mark.size(), buf, mark.size()) != 0)
+    return 0;
+  return n == static_cast<int64_t>(mark.size()) || buf[mark.size()] == kTemplRecordStart ? 1 : 0;
 }
 
 int16_t fillTemplPos(TemplIndex& lfileinfo, RawFile& handle) {
@@ -365,9 +367,21 @@ int16_t writeTempl(MessageBoxes& boxes, TEMPL_DATA& tdata, const std::string& fi
 }
 
 int16_t newTempl(MessageBoxes& boxes, TEMPL_DATA& tdata, const std::string& filename) {
-  removeFile(filename);
-  RawFile file(filename, RawFile::Mode::Truncate);
-  if (!file.isOpen() || !file.write(kTemplVersionMark, kTemplVersionMarkSize)) {
+  bool ok;
+  if (fileExists(filename)) {
+    // An existing file is emptied like any rewrite: only when the user may write it, and
+    // it stays the same file (mode, owner, links), or is left as it was.
+    RawFile original(filename, RawFile::Mode::ReadWrite);
+    StagedRewrite stage(filename);
+    ok = original.isOpen() && stage.create() &&
+         stage.file().write(kTemplVersionMark, kTemplVersionMarkSize);
+    original.close();
+    ok = ok && stage.commit();
+  } else {
+    RawFile file(filename, RawFile::Mode::CreateNew);
+    ok = file.isOpen() && file.write(kTemplVersionMark, kTemplVersionMarkSize);
+  }
+  if (!ok) {
     showOpenError(boxes, filename, 2504);
     return 2;
   }
@@ -463,6 +477,12 @@ int16_t convertTemplOld(MessageBoxes& boxes, TEMPL_DATA& tdata, const std::strin
   if (checkTemplVersion(old, kTemplVersion) == 1) return 0;
 
   tdata.fOldTempl = 1;
+  // Opened for writing as every writer opens the file: a file the user may not write is
+  // refused here, not replaced by the rename.
+  if (!RawFile(filename, RawFile::Mode::ReadWrite).isOpen()) {
+    showOpenError(boxes, filename, 2501);
+    return 2;
+  }
   if (boxes.show(loadText(2000), loadText(2001), MbIcon::Question, MbButtons::OkCancel) !=
       MbAnswer::Ok)
     return 2;

@@ -56,8 +56,8 @@ class SortedTitleList : public TemplList {
 // none, at the first "!"; a line feed or a zero byte ends it as well.
 std::string getTemplTitle(const std::string& srchText);
 
-// 1 when the file's first field (the text before the first "~" among its first 20 bytes)
-// reads as `version`, else 0.
+// 1 when the file begins with the version mark of `version` ("13~") followed by a line
+// feed or nothing, else 0 (the old layout).
 int16_t checkTemplVersion(RawFile& handle, int16_t version);
 
 // Indexes the file from its start: for every line feed, the position behind it becomes
@@ -108,8 +108,10 @@ int16_t writeTempl(MessageBoxes& boxes, TEMPL_DATA& tdata, const std::string& fi
 int16_t expandTempl(RawFile& handle, const char* lbuff, std::size_t lbuffsize,
                     const TemplIndex& lfileinfo, int16_t templNumber, int16_t totTempl);
 
-// Makes `filename` an empty template file: exactly the version mark "13~". Returns 0, or
-// 2 after "... while creating new template". Sets tdata.TemplFilename.
+// Makes `filename` an empty template file: exactly the version mark "13~". An existing
+// file is rewritten like every rewrite (refused when the user may not write it, keeping
+// its mode and owner). Returns 0, or 2 after "... while creating new template". Sets
+// tdata.TemplFilename.
 int16_t newTempl(MessageBoxes& boxes, TEMPL_DATA& tdata, const std::string& filename);
 
 // Removes template `templNum`: 1 when a record was removed, 0 otherwise (open failure

@@ -187,4 +187,13 @@ bool isTemplText(const std::string& text) {
   return text.find_first_of("~!\n") == std::string::npos;
 }
 
+bool isTemplTitle(const std::string& title) {
+  if (title.empty() || title.back() == ' ' || !isTemplText(title)) return false;
+  for (char c : title) {
+    const auto ch = static_cast<unsigned char>(c);
+    if (ch < 32 || ch == 127) return false;
+  }
+  return true;
+}
+
 }  // namespace velm

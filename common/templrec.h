@@ -127,4 +127,9 @@ void setFieldText(CHANGES& rec, const ChangesField& field, int index, const std:
 // line feed starts the next record.
 bool isTemplText(const std::string& text);
 
+// A title a user list's DEPARTMENT column can name: not empty and not only blanks, no
+// control character (a TAB or CR would split or vanish from the list's column), no
+// trailing blank (the adding run drops it from the column), and a template text.
+bool isTemplTitle(const std::string& title);
+
 }  // namespace velm

@@ -198,29 +198,36 @@ FieldEnd UserListReader::gotoNextLineBUFFER(char* str, std::size_t maxLen) {
   return end;
 }
 
-// The password is the first column of extra. With TAB or comma it ends at the first
-// delimiter; with runs of spaces at the first run of min(N, 24) spaces, and the blanks
-// after that run are skipped. Without a separator all of extra is the password.
-void scrapeOffPassword(USERINFO& user, USERDATA& data, int16_t numSpaces) {
-  std::string copy = user.extra;
-  if (copy.empty()) return;
-  std::string password = copy;
+// A column ends at the first TAB or comma; with runs of spaces at the first run of
+// min(N, 24) spaces, and the blanks after that run are skipped. Without a separator all
+// of the text is the column.
+std::string takeListColumn(std::string& text, int16_t numSpaces) {
+  std::string column = text;
   std::string rest;
   if (numSpaces >= 1) {
     std::string separator(static_cast<std::size_t>(std::min<int16_t>(numSpaces, 24)), ' ');
-    std::size_t at = copy.find(separator);
+    std::size_t at = text.find(separator);
     if (at != std::string::npos) {
-      password = copy.substr(0, at);
-      std::size_t next = copy.find_first_not_of(' ', at + separator.size());
-      if (next != std::string::npos) rest = copy.substr(next);
+      column = text.substr(0, at);
+      std::size_t next = text.find_first_not_of(' ', at + separator.size());
+      if (next != std::string::npos) rest = text.substr(next);
     }
   } else {
-    std::size_t at = copy.find(numSpaces == kDelimComma ? ',' : '\t');
+    std::size_t at = text.find(numSpaces == kDelimComma ? ',' : '\t');
     if (at != std::string::npos) {
-      password = copy.substr(0, at);
-      rest = copy.substr(at + 1);
+      column = text.substr(0, at);
+      rest = text.substr(at + 1);
     }
   }
+  text = rest;
+  return column;
+}
+
+// The password is the first column of extra.
+void scrapeOffPassword(USERINFO& user, USERDATA& data, int16_t numSpaces) {
+  std::string rest = user.extra;
+  if (rest.empty()) return;
+  std::string password = takeListColumn(rest, numSpaces);
   lower_to_upper_case(password);
   copyText(data.password, sizeof data.password, password);
   copyText(user.extra, sizeof user.extra, rest);

@@ -159,6 +159,12 @@ class UserListReader {
 // `numSpaces` is the run's delimiter code.
 void scrapeOffPassword(USERINFO& user, USERDATA& data, int16_t numSpaces);
 
+// Takes the first column off the front of `text` as the adding run splits the password
+// column off the rest of a line: up to the first separator of the delimiter code
+// `numSpaces` (a run of N blanks, the blanks after it dropped; a comma; else a TAB).
+// Returns the column; `text` keeps what follows the separator, empty when there is none.
+std::string takeListColumn(std::string& text, int16_t numSpaces);
+
 // Removes trailing blanks from every text field and upper-cases department, username
 // and password.
 void optomizeGlobalUserInfo(USERINFO& user, USERDATA& data);

@@ -1,6 +1,7 @@
 #include "check.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "textfile.h"
@@ -42,6 +43,9 @@ void errors(screen::Screen& screen, int which_error, const std::string& text) {
     case kErrOpenFile:
       screen.write("\n Can't open file " + text + "\n");
       break;
+    case kErrSameFile:
+      screen.write("\n Output file " + text + " is the file being read\n");
+      break;
     default:
       break;
   }
@@ -62,6 +66,13 @@ int runMirtex(const std::vector<std::string>& arguments, screen::Screen& screen)
     errors(screen, kErrOpenFile, state.filename);
     return 0;
   }
+  // Lines appended to the file being read would be read again, without end. The files
+  // themselves are compared: another name (a link, "./", another case) may lead to it.
+  std::error_code ec;
+  if (!state.goutFile.empty() && std::filesystem::equivalent(state.filename, state.goutFile, ec)) {
+    errors(screen, kErrSameFile, state.goutFile);
+    return 0;
+  }
   const auto display = makeDisplay(screen);
   display->drawVTWindows();
   ViewingProcessor processor(state, *display);
@@ -80,10 +91,10 @@ Next runProcessViewing(MirtexState& state, Display& display) {
   USERDATA& data = state.current_data;
   if (user.last_name[0] == '\0') return Next::Line;
 
-  // The output line keeps the rest of the line as read, password column included, so
-  // converting a file loses nothing.
-  char rest[sizeof user.extra];
-  std::memcpy(rest, user.extra, sizeof rest);
+  // The output line keeps the rest of the line, password column included, so converting
+  // a file loses nothing; its columns are split by the list's own delimiter, so that the
+  // adding run reads the same password and the same later columns from the TAB form.
+  const std::string rest = tabSeparatedColumns(user.extra, state.delimeterFlag);
   // The form shows the password split off by TAB, whatever the file's delimiter.
   scrapeOffPassword(user, data, kDelimTab);
 
@@ -105,7 +116,15 @@ Next runProcessViewing(MirtexState& state, Display& display) {
   return Next::Line;
 }
 
-void dataToFile(const MirtexState& state, const char* rest) {
+std::string tabSeparatedColumns(std::string text, int16_t delimeterFlag) {
+  std::string columns;
+  if (text.empty()) return columns;
+  columns = takeListColumn(text, delimeterFlag);
+  while (!text.empty()) columns += '\t' + takeListColumn(text, delimeterFlag);
+  return columns;
+}
+
+void dataToFile(const MirtexState& state, const std::string& rest) {
   const USERINFO& user = state.current_user;
   const std::string line = std::string(user.last_name) + '\t' + user.first_name + '\t' +
                            user.middle_name + '\t' + user.department + '\t' +

@@ -28,6 +28,7 @@ struct MirtexState {
 // Start-up errors.
 constexpr int kErrArguments = 10;  // fewer than two arguments
 constexpr int kErrOpenFile = 11;   // the user list file cannot be opened
+constexpr int kErrSameFile = 12;   // the output file is the user list file itself
 
 // What the record processor tells the reader.
 enum class Next { Line, Exit };
@@ -44,9 +45,13 @@ void errors(screen::Screen& screen, int which_error, const std::string& text);
 // the output file and answers the step prompt. Exit when the user chose X.
 Next runProcessViewing(MirtexState& state, Display& display);
 
+// The columns of `text` (the rest of a line after the username), split as the adding run
+// splits them with the delimiter code `delimeterFlag`, joined by TABs.
+std::string tabSeparatedColumns(std::string text, int16_t delimeterFlag);
+
 // Appends the line's output form to `goutFile` in text mode: last, first and middle
 // name, department, username and `rest`, joined by TABs, ending in CR LF. A file that
 // cannot be opened is skipped silently.
-void dataToFile(const MirtexState& state, const char* rest);
+void dataToFile(const MirtexState& state, const std::string& rest);
 
 }  // namespace velm::mirtex

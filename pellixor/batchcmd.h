@@ -55,9 +55,16 @@ CommandBuild buildBatchCommand(const Interpreter& interpreter, const std::string
 bool usernamePassable(const Interpreter& interpreter, const std::string& username);
 
 // Runs `command` with `interpreter` in `directory` and waits for it to end. Returns
-// the exit code (any value counts as run), or -1 when it could not be run at all
-// (no interpreter, the folder cannot be entered, the interpreter could not start).
+// the exit code (any other value counts as run), or -1 when it could not be run at all,
+// with the reason in *why when given: no interpreter, the folder cannot be entered, the
+// interpreter could not start, or natively the interpreter's own "cannot run it" exit
+// statuses 126 (found but not executable) and 127 (not found, or a switch it does not
+// take, as /bin/sh given "/c").
 int runCommand(const Interpreter& interpreter, const std::string& command,
-               const std::string& directory);
+               const std::string& directory, std::string* why = nullptr);
+
+// The exit statuses with which a POSIX shell says it could not run a command.
+constexpr int kShellCannotExecute = 126;
+constexpr int kShellNotFound = 127;
 
 }  // namespace velm::pellixor

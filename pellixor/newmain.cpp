@@ -194,19 +194,37 @@ int16_t Pellixor::runProcess(int16_t case_no) {
   }
 
   std::string command;
+  std::string why;
   int result = -1;
-  if (buildBatchCommand(p_.interpreter, batchFile, username, tempID, command) ==
-      CommandBuild::Built) {
-    result = runBatchFile(command);
+  switch (buildBatchCommand(p_.interpreter, batchFile, username, tempID, command)) {
+    case CommandBuild::Built:
+      result = runBatchFile(command, why);
+      break;
+    case CommandBuild::TooLong:
+      why = "The command is longer than the " + std::to_string(kDosCommandTail) +
+            " characters a command line holds.";
+      break;
+    case CommandBuild::NoInterpreter:
+      why = "No command interpreter is set (COMSPEC).";
+      break;
+    case CommandBuild::UnsafeUsername:
+      why = "Username holds characters the command interpreter treats specially.";
+      break;
   }
   reMap();
-  if (result == -1) runProcessError(username + ": Error running batch file.");
-  if (st_.verbose) printStatus("Batch file complete.");
+  // A batch file that never ran is not complete: the error and its reason say so, where
+  // a batch file that ran and ended with any exit code of its own is complete.
+  if (result == -1) {
+    runProcessError(username + ": Error running batch file.");
+    runProcessError(username + ": " + why);
+  } else if (st_.verbose) {
+    printStatus("Batch file complete.");
+  }
   clearGlobalUserInfo(user, data);
   return 1;
 }
 
-int Pellixor::runBatchFile(const std::string& command) {
+int Pellixor::runBatchFile(const std::string& command, std::string& why) {
   // The mapped drive is the current drive of the batch file: it runs in the host
   // folder the drive's current directory leads to, so what it writes lands in the
   // account's home directory. The program's own folder does not change.
@@ -214,9 +232,10 @@ int Pellixor::runBatchFile(const std::string& command) {
   const std::string& dir = st_.driveDir[n - 1];
   std::string host;
   if (p_.client.resolvePath(driveLetter() + ":" + (dir.empty() ? "\\" : dir), host) != kBvOk) {
+    why = "Drive " + driveLetter() + " leads to no folder of this workstation.";
     return -1;
   }
-  return runCommand(p_.interpreter, command, host);
+  return runCommand(p_.interpreter, command, host, &why);
 }
 
 }  // namespace velm::pellixor

@@ -130,7 +130,7 @@ class Pellixor {
   void resetScreen();
   // Runs the batch file on the mapped drive: the interpreter's result, -1 when the
   // command could not be run at all.
-  int runBatchFile(const std::string& command);
+  int runBatchFile(const std::string& command, std::string& why);
 
   Platform p_;
   PellixorState st_;

@@ -10,8 +10,11 @@
 namespace velm::pellixor {
 
 int runCommand(const Interpreter& interpreter, const std::string& command,
-               const std::string& directory) {
-  if (interpreter.kind == Interpreter::Kind::None) return -1;
+               const std::string& directory, std::string* why) {
+  if (interpreter.kind == Interpreter::Kind::None) {
+    if (why != nullptr) *why = "No command interpreter is set (COMSPEC).";
+    return -1;
+  }
   std::string line = "\"" + interpreter.program + "\" " + interpreter.runSwitch + " " + command;
   std::vector<char> buffer(line.begin(), line.end());
   buffer.push_back('\0');
@@ -20,6 +23,9 @@ int runCommand(const Interpreter& interpreter, const std::string& command,
   PROCESS_INFORMATION process{};
   if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr,
                       directory.c_str(), &startup, &process)) {
+    if (why != nullptr)
+      *why = "Cannot start the command interpreter " + interpreter.program + " (error " +
+             std::to_string(GetLastError()) + ").";
     return -1;
   }
   WaitForSingleObject(process.hProcess, INFINITE);
@@ -27,7 +33,10 @@ int runCommand(const Interpreter& interpreter, const std::string& command,
   const BOOL known = GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  if (!known) return -1;
+  if (!known) {
+    if (why != nullptr) *why = "The exit status of the batch file is unknown.";
+    return -1;
+  }
   return static_cast<int>(code & 0x7FFFFFFF);
 }
 

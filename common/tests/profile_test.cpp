@@ -163,5 +163,22 @@ TEST(Profile, FileCallsReadAndWriteThroughTheDisk) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"BRIVANE.INI"});
 }
 
+TEST(Profile, AFileTheUserCannotWriteIsNotReplaced) {
+  TempDir dir;
+  std::string ini = dir.file("VELMORAN.INI");
+  ASSERT_TRUE(writeProfileString("Options", "Append", "NO", ini));
+  const std::string kept = readBytes(ini);
+  std::filesystem::permissions(ini, std::filesystem::perms::owner_read |
+                                        std::filesystem::perms::group_read |
+                                        std::filesystem::perms::others_read);
+  EXPECT_EQ(test::asOrdinaryUser(directoryOf(ini),
+                                 [&] { return writeProfileString("Options", "Append", "YES", ini); }),
+            0);
+  std::filesystem::permissions(ini, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  EXPECT_EQ(readBytes(ini), kept);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"VELMORAN.INI"});
+}
+
 }  // namespace
 }  // namespace velm

@@ -285,7 +285,7 @@ TEST_F(TemplFile, AFailedWriteLeavesTheOldFile) {
   }
 }
 
-TEST_F(TemplFile, VersionIsTheFirstFieldOfTheFirstTwentyBytes) {
+TEST_F(TemplFile, CurrentFilesBeginWithTheVersionMarkAndALineFeedOrNothing) {
   struct Case {
     std::string bytes;
     int16_t version;
@@ -296,9 +296,15 @@ TEST_F(TemplFile, VersionIsTheFirstFieldOfTheFirstTwentyBytes) {
       {"STAFF~0~0~~!", 0},
       {"", 0},
       {"13", 0},
-      {" 13~", 1},
-      {"00000000000000000013~", 0},
-      {"0000000000000000013~", 1},
+      // An old file whose first title begins with the version number is old.
+      {"13TH GRADE~0~0~~0~0~0~~~~SENIORS~0~0~~0~0~0~~~~!", 0},
+      {"13~0~0~~0~0~0~~~~!", 0},
+      {"13~!", 0},
+      {"13~\r\nA~!", 0},
+      {" 13~", 0},
+      {"+13~", 0},
+      {"013~", 0},
+      {"0000000000000000013~", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);

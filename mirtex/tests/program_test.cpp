@@ -60,7 +60,7 @@ TEST_F(ProgramTest, PrintsTheFormAsLinesAndReadsKeysFromStandardInput) {
                 "Extra data:    \n" +
                 prompt);
   EXPECT_EQ(readFile(path("people.txt")),
-            "Smith\tJohn\tQ\tSALES\tjsmith\tpw1,note\r\n"
+            "Smith\tJohn\tQ\tSALES\tjsmith\tpw1\tnote\r\n"
             "Doe\tJane\t\tADMIN\tjdoe\t\r\n");
 }
 

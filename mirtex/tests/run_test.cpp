@@ -71,6 +71,30 @@ TEST_F(RunTest, UnreadableListIsError11) {
   EXPECT_FALSE(std::filesystem::exists(path("out.txt")));
 }
 
+TEST_F(RunTest, AnOutputFileThatIsTheListItselfIsRefused) {
+  const std::string list = writeFile("list.txt", kList);
+  std::vector<std::string> outputs = {list, path("./list.txt"),
+                                      "../" + dir_.filename().string() + "/list.txt"};
+  std::error_code ec;  // a system without links tries the other names
+  std::filesystem::create_hard_link(list, path("link.txt"), ec);
+  if (!ec) outputs.push_back(path("link.txt"));
+  std::filesystem::create_symlink(list, path("sym.txt"), ec);
+  if (!ec) outputs.push_back(path("sym.txt"));
+  for (const std::string& out : outputs) {
+    SCOPED_TRACE(out);
+    screen::MemoryConsole console;
+    screen::Screen screen(console);
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    console.pressKeys("c");
+    EXPECT_EQ(runMirtex({list, "-t", out}, screen), 0);
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(console.formsShown(), 0);
+    EXPECT_EQ(screen.grid().text(19, 0, 13), " Output file ");
+    EXPECT_EQ(readFile(list), kList);
+  }
+}
+
 TEST_F(RunTest, StepsThroughEveryLineAndConverts) {
   const std::string list = writeFile("list.txt", kList);
   console_.pressKeys("   ");
@@ -148,9 +172,15 @@ TEST_F(RunTest, ConvertsCommaAndSpaceListsToTabs) {
     const char* password;  // as the form shows it
     const char* extra;
   } cases[] = {
-      // The form splits the password off by TAB, so a comma line shows all of its rest.
+      // The form splits the password off by TAB, so a comma line shows all of its rest;
+      // the converted line splits the columns as the adding run reads them.
       {"-c", "Smith,John,Q,SALES,jsmith,pw,note\r\n",
-       "Smith\tJohn\tQ\tSALES\tjsmith\tpw,note\r\n", "PW,NOTE", ""},
+       "Smith\tJohn\tQ\tSALES\tjsmith\tpw\tnote\r\n", "PW,NOTE", ""},
+      {"-c", "Smith,John,Q,staff,csmith,pw1,room 12,,x\n",
+       "Smith\tJohn\tQ\tstaff\tcsmith\tpw1\troom 12\t\tx\r\n", "PW1,ROOM 12,,X", ""},
+      {"3", "Smith   John   Q   staff   csmith   pw1     room 12   x\n",
+       "Smith  \tJohn  \tQ  \tstaff  \tcsmith  \tpw1\troom 12\tx\r\n", "PW1     ROOM 12   X",
+       ""},
       {"-C", "Smith,John\n", "Smith\tJohn\t\t\t\t\r\n", "", ""},
       // Fields are written as read, blanks included.
       {"2", "Van Dyke  John  Q  SALES  jvd  pw\n",
@@ -171,6 +201,52 @@ TEST_F(RunTest, ConvertsCommaAndSpaceListsToTabs) {
               c.password + std::string(59 - std::strlen(c.password), ' '));
     EXPECT_EQ(console.shownGrid().text(9, 18, 59),
               c.extra + std::string(59 - std::strlen(c.extra), ' '));
+  }
+}
+
+// What the adding run takes from each line of a list (username column given).
+std::vector<std::string> addingFields(const std::string& file, int16_t delimiter) {
+  struct Collect : ListProcessor {
+    USERINFO user{};
+    USERDATA data{};
+    int16_t delimiter = 0;
+    std::vector<std::string> fields;
+    int16_t runProcess(int16_t) override {
+      scrapeOffPassword(user, data, delimiter);
+      optomizeGlobalUserInfo(user, data);
+      for (const char* f : {user.last_name, user.first_name, user.middle_name, user.department,
+                            data.username, data.password})
+        fields.push_back(f);
+      return 0;
+    }
+  } collect;
+  collect.delimiter = delimiter;
+  readAndRun(file, delimiter, addingListLayout(1), collect.user, collect.data, collect);
+  return collect.fields;
+}
+
+TEST_F(RunTest, TheAddingRunReadsTheConvertedFileAsTheOriginal) {
+  struct Case {
+    const char* argument;
+    int16_t delimiter;
+    std::string list;
+  } cases[] = {
+      {"-c", kDelimComma, "Smith,John,Q,staff,csmith,pw1,room 12\nDoe,Jane,,staff,jdoe,pw2\n"},
+      {"2", 2, "Smith  John  Q  staff  csmith  pw1  room 12\n"},
+      {"-t", kDelimTab, "Smith\tJohn\tQ\tstaff\tcsmith\tpw1\troom 12\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    std::filesystem::remove(path("out.txt"));
+    screen::MemoryConsole console;
+    screen::Screen screen(console);
+    const std::string list = writeFile("list.txt", c.list);
+    console.pressKeys("c");
+    runMirtex({list, c.argument, path("out.txt")}, screen);
+    const auto original = addingFields(list, c.delimiter);
+    ASSERT_FALSE(original.empty());
+    EXPECT_EQ(original[5], "PW1");
+    EXPECT_EQ(addingFields(path("out.txt"), kDelimTab), original);
   }
 }
 

@@ -12,13 +12,14 @@ namespace tool {
 
 namespace {
 
-bool open(const Args& args, const char* command, OpenServer& s) {
+// 0 when the server is open; 2 after a usage error, 1 when it cannot be opened.
+int open(const Args& args, const char* command, OpenServer& s) {
   Options o = parseOptions(args, {"server"});
   if (!o.error.empty() || o.positional.size() != 1) {
     std::fprintf(stderr, "usage: brivane %s DIR [--server NAME]\n", command);
-    return false;
+    return 2;
   }
-  return openServer(o.positional[0], o.get("server"), s);
+  return openServer(o.positional[0], o.get("server"), s) ? 0 : 1;
 }
 
 std::string fullName(server::Bindery& b, uint32_t id) {
@@ -32,7 +33,7 @@ std::string fullName(server::Bindery& b, uint32_t id) {
 
 int runUsers(const Args& args) {
   OpenServer s;
-  if (!open(args, "users", s)) return 2;
+  if (int rc = open(args, "users", s)) return rc;
   server::Caller caller = server::serverCaller();
   server::Bindery b(*s.db, caller);
   auto q = s.db->prepare("SELECT id, name FROM objects WHERE type=1 ORDER BY name");
@@ -45,7 +46,7 @@ int runUsers(const Args& args) {
 
 int runGroups(const Args& args) {
   OpenServer s;
-  if (!open(args, "groups", s)) return 2;
+  if (int rc = open(args, "groups", s)) return rc;
   server::Caller caller = server::serverCaller();
   server::Bindery b(*s.db, caller);
   auto q = s.db->prepare("SELECT id, name FROM objects WHERE type=2 ORDER BY name");
@@ -59,7 +60,7 @@ int runGroups(const Args& args) {
 
 int runVolumes(const Args& args) {
   OpenServer s;
-  if (!open(args, "volumes", s)) return 2;
+  if (int rc = open(args, "volumes", s)) return rc;
   server::Caller caller = server::serverCaller();
   server::FileSystem f(*s.db, s.files, caller);
   for (const auto& [number, name] : f.volumes()) {
@@ -70,7 +71,7 @@ int runVolumes(const Args& args) {
 
 int runQueues(const Args& args) {
   OpenServer s;
-  if (!open(args, "queues", s)) return 2;
+  if (int rc = open(args, "queues", s)) return rc;
   auto q = s.db->prepare(
       "SELECT o.id, o.name, (SELECT number FROM printers p WHERE p.queue_id=o.id),"
       " (SELECT COUNT(*) FROM jobs j WHERE j.queue_id=o.id) FROM objects o WHERE o.type=3"

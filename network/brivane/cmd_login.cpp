@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "protocol.h"
+#include "network.h"
 #include "shell_codes.h"
 #include "shell_paths.h"
 #include "tool_common.h"
@@ -55,6 +56,18 @@ int runLogin(const Args& args) {
     return 1;
   }
   const NetConfig config = netConfigFromEnvironment();
+  // On a network folder the tool reads the server's database itself, and says what is
+  // wrong with a damaged one rather than only that the server cannot be reached.
+  if (config.kind == NetConfig::Kind::dir) {
+    const auto root = server::serverFolder(config.path, serverName);
+    std::unique_ptr<server::Database> db;
+    const std::string problem =
+        root.empty() ? std::string() : checkServerDatabase(server::ServerFiles{serverName, root}, db);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "brivane: %s\n", problem.c_str());
+      return 1;
+    }
+  }
   auto w = startWorkstation(config, WorkstationSettings{}, error);
   if (!w) {
     std::fprintf(stderr, "brivane: %s\n", error.c_str());

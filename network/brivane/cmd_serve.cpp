@@ -54,10 +54,23 @@ int runServe(const Args& args) {
   std::error_code ec;
   const std::string dir = std::filesystem::absolute(o.positional[0], ec).string();
   std::string error;
-  if (!server::Network::open(dir, &error)) {
+  auto network = server::Network::open(dir, &error);
+  if (!network) {
     std::fprintf(stderr, "brivane: %s\n", error.c_str());
     return 1;
   }
+  // A damaged or foreign database is refused before anything is served: clients would
+  // otherwise meet it request by request.
+  for (const std::string& name : network->serverNames()) {
+    std::unique_ptr<server::Database> db;
+    const std::string problem =
+        checkServerDatabase(server::ServerFiles{name, server::serverFolder(dir, name)}, db);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "brivane: %s; nothing is served\n", problem.c_str());
+      return 1;
+    }
+  }
+  network.reset();
   DaemonOptions d;
   if (auto listen = o.get("listen")) {
     if (!parseListen(*listen, d.host, d.port)) {

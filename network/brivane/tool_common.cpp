@@ -85,14 +85,27 @@ bool openServer(const std::string& dir, const std::optional<std::string>& name, 
     return false;
   }
   out.files = server::ServerFiles{chosen, root};
-  std::string error;
-  out.db = server::Database::open(out.files.database(), false, &error);
-  if (!out.db || server::schemaVersion(*out.db) != server::kSchemaVersion) {
-    std::fprintf(stderr, "brivane: cannot open the database of %s: %s\n", chosen.c_str(),
-                 out.db ? "unknown schema version" : error.c_str());
+  std::string problem = checkServerDatabase(out.files, out.db);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "brivane: %s\n", problem.c_str());
     return false;
   }
   return true;
+}
+
+std::string checkServerDatabase(const server::ServerFiles& files,
+                                std::unique_ptr<server::Database>& db) {
+  const std::string file = files.database().string();
+  std::error_code ec;
+  if (!fs::is_regular_file(files.database(), ec))
+    return "server " + files.name + " has no database (" + file + ")";
+  std::string error;
+  db = server::Database::open(files.database(), false, &error);
+  if (!db) return "cannot open the database " + file + " of server " + files.name + ": " + error;
+  std::string problem = server::checkDatabase(*db, true);
+  if (problem.empty()) return {};
+  db.reset();
+  return "the database " + file + " of server " + files.name + " cannot be used: " + problem;
 }
 
 namespace {

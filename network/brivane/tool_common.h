@@ -33,8 +33,14 @@ struct OpenServer {
   server::ServerFiles files;
   std::unique_ptr<server::Database> db;
 };
-// Opens DIR's server (the only one, or the one --server names). Prints the error.
+// Opens DIR's server (the only one, or the one --server names) after checking its
+// database whole. Prints the error.
 bool openServer(const std::string& dir, const std::optional<std::string>& name, OpenServer& out);
+
+// Opens a server's database into `db` and checks it whole (checkDatabase): empty when it
+// can be used, else what is wrong, naming the file (and `db` is empty).
+std::string checkServerDatabase(const server::ServerFiles& files,
+                                std::unique_ptr<server::Database>& db);
 
 // A password from --password-file (its first line), the environment variable, or a
 // prompt on the terminal (asked twice when `confirm`); without a terminal one line of

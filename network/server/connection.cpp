@@ -50,8 +50,12 @@ bool processAlive(int64_t pid) {
 std::unique_ptr<Connection> Connection::open(const ServerFiles& files, std::string* error) {
   auto db = Database::open(files.database(), false, error);
   if (!db) return nullptr;
-  if (schemaVersion(*db) != kSchemaVersion) {
-    if (error) *error = "the server's database has an unknown schema version";
+  // A damaged or foreign database is refused here, not found out by a request later.
+  if (std::string problem = checkDatabase(*db, false); !problem.empty()) {
+    if (error) {
+      *error = "the database " + files.database().string() + " of server " + files.name +
+               " cannot be used: " + problem;
+    }
     return nullptr;
   }
   std::unique_ptr<Connection> c(new Connection(files, std::move(db)));

@@ -99,10 +99,16 @@ bool initServer(const fs::path& dir, const InitOptions& options, std::string* er
   if (options.supervisorPassword.size() > protocol::kMaxPassword) {
     return fail(error, "the password is longer than 128 characters");
   }
+  // SYS is volume 0 of every server, whether or not the administrator names it.
   std::vector<std::string> volumes{"SYS"};
+  bool sysGiven = false;
   for (const auto& v : options.volumes) {
     std::string vol = upperCase(v);
     if (!validVolumeName(vol)) return fail(error, "invalid volume name: " + v);
+    if (vol == "SYS" && !sysGiven) {
+      sysGiven = true;
+      continue;
+    }
     if (std::find(volumes.begin(), volumes.end(), vol) != volumes.end()) {
       return fail(error, "volume given twice: " + vol);
     }

@@ -1,5 +1,9 @@
 #include "store.h"
 
+#include <charconv>
+#include <cstdint>
+#include <optional>
+
 #include "protocol.h"
 
 namespace brivane {
@@ -80,10 +84,83 @@ bool createSchema(Database& db) {
   return setMeta(db, "schema_version", std::to_string(kSchemaVersion));
 }
 
+namespace {
+
+// A number as the server writes it into the meta table: an optional "-" and decimal
+// digits, nothing else, within 64 bits.
+std::optional<int64_t> parseStoredInt(const std::string& text) {
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [rest, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || rest != end) return std::nullopt;
+  return value;
+}
+
+// What the server relies on in every row it reads: the kind of each column and the
+// ranges the protocol gives the values. A row that breaks them was not written by a
+// server of this network.
+struct RowRule {
+  const char* table;
+  const char* broken;  // a condition true for a row that breaks the rules
+};
+
+const RowRule kRowRules[] = {
+    {"meta", "typeof(key)!='text' OR typeof(value)!='text'"},
+    {"objects",
+     "typeof(id)!='integer' OR id<1 OR id>4294967295 OR typeof(name)!='text' OR"
+     " length(name)<1 OR length(name)>47 OR typeof(type)!='integer' OR type<0 OR type>65535 OR"
+     " typeof(dynamic)!='integer' OR dynamic NOT IN (0,1) OR typeof(security)!='integer' OR"
+     " security<0 OR security>255"},
+    {"properties",
+     "typeof(object_id)!='integer' OR typeof(name)!='text' OR length(name)<1 OR"
+     " length(name)>15 OR typeof(flags)!='integer' OR flags<0 OR flags>255 OR"
+     " typeof(security)!='integer' OR security<0 OR security>255 OR typeof(seq)!='integer'"},
+    {"segments",
+     "typeof(object_id)!='integer' OR typeof(property)!='text' OR typeof(segment)!='integer'"
+     " OR segment<1 OR segment>255 OR typeof(data)!='blob' OR length(data)>128"},
+    {"members",
+     "typeof(object_id)!='integer' OR typeof(property)!='text' OR typeof(seq)!='integer' OR"
+     " typeof(member_id)!='integer' OR member_id<1 OR member_id>4294967295"},
+    {"volumes",
+     "typeof(number)!='integer' OR number<0 OR number>31 OR typeof(name)!='text' OR"
+     " length(name)<1 OR length(name)>15"},
+    {"entries",
+     "typeof(id)!='integer' OR typeof(volume)!='integer' OR volume<0 OR volume>31 OR"
+     " typeof(path)!='text' OR typeof(is_dir)!='integer' OR is_dir NOT IN (0,1) OR"
+     " (owner_id IS NOT NULL AND typeof(owner_id)!='integer') OR"
+     " typeof(attributes)!='integer' OR attributes<0 OR attributes>4294967295 OR"
+     " typeof(created)!='integer' OR typeof(archived)!='integer' OR"
+     " typeof(max_rights)!='integer' OR max_rights<0 OR max_rights>65535"},
+    {"trustees",
+     "typeof(volume)!='integer' OR volume<0 OR volume>31 OR typeof(path)!='text' OR"
+     " typeof(object_id)!='integer' OR typeof(rights)!='integer' OR rights<0 OR"
+     " rights>65535"},
+    {"limits",
+     "typeof(object_id)!='integer' OR typeof(volume)!='integer' OR volume<0 OR volume>31 OR"
+     " typeof(blocks)!='integer' OR blocks<0 OR blocks>4294967295"},
+    {"jobs",
+     "typeof(queue_id)!='integer' OR typeof(job_number)!='integer' OR job_number<0 OR"
+     " job_number>65535 OR typeof(seq)!='integer' OR typeof(owner_id)!='integer' OR"
+     " typeof(record)!='blob'"},
+    {"printers",
+     "typeof(number)!='integer' OR number<0 OR number>255 OR typeof(queue_id)!='integer'"},
+    {"connections",
+     "typeof(number)!='integer' OR number<1 OR number>250 OR typeof(pid)!='integer' OR"
+     " typeof(object_id)!='integer' OR typeof(login_time)!='integer'"},
+};
+
+// The meta entries every server database holds, and those holding numbers.
+const char* const kMetaTexts[] = {"server_name"};
+const char* const kMetaNumbers[] = {"next_object_id", "supervisor_id"};
+const char* const kMetaOptionalNumbers[] = {"max_connections", "extended_directory"};
+
+}  // namespace
+
 int schemaVersion(Database& db) {
   auto s = db.prepare("SELECT value FROM meta WHERE key='schema_version'");
   if (!s.valid() || !s.step()) return 0;
-  return static_cast<int>(std::stol(s.text(0)));
+  auto v = parseStoredInt(s.text(0));
+  return v && *v > 0 && *v <= INT32_MAX ? static_cast<int>(*v) : -1;
 }
 
 std::string metaText(Database& db, const std::string& key, const std::string& fallback) {
@@ -93,9 +170,51 @@ std::string metaText(Database& db, const std::string& key, const std::string& fa
 }
 
 int64_t metaInt(Database& db, const std::string& key, int64_t fallback) {
-  std::string v = metaText(db, key, "");
-  if (v.empty()) return fallback;
-  return std::stoll(v);
+  // checkDatabase refuses a database whose numbers do not read; should one go bad while
+  // a server runs, it reads as missing rather than ending the process.
+  return parseStoredInt(metaText(db, key, "")).value_or(fallback);
+}
+
+std::string checkDatabase(Database& db, bool thorough) {
+  auto version = db.prepare("SELECT value FROM meta WHERE key='schema_version'");
+  if (!version.valid()) return "it is not a server database (" + db.lastError() + ")";
+  if (!version.step()) {
+    return version.failed() ? "it cannot be read (" + db.lastError() + ")"
+                            : "it is not a server database (it has no schema version)";
+  }
+  const std::string versionText = version.text(0);
+  version.reset();
+  if (schemaVersion(db) != kSchemaVersion) {
+    return "its schema version \"" + versionText.substr(0, 20) + "\" is not " +
+           std::to_string(kSchemaVersion) + ", the one this program reads";
+  }
+  for (const char* key : kMetaTexts) {
+    if (metaText(db, key).empty()) return std::string("it has no ") + key;
+  }
+  for (const char* key : kMetaNumbers) {
+    if (!parseStoredInt(metaText(db, key)))
+      return std::string("its ") + key + " is not a number";
+  }
+  for (const char* key : kMetaOptionalNumbers) {
+    const std::string value = metaText(db, key, "0");
+    if (!parseStoredInt(value)) return std::string("its ") + key + " is not a number";
+  }
+  if (!thorough) return {};
+  auto check = db.prepare("PRAGMA quick_check(1)");
+  if (!check.valid() || !check.step()) return "it cannot be checked (" + db.lastError() + ")";
+  if (check.text(0) != "ok") return "it is damaged (" + check.text(0) + ")";
+  check.reset();
+  for (const RowRule& rule : kRowRules) {
+    auto rows = db.prepare(std::string("SELECT 1 FROM ") + rule.table + " WHERE " + rule.broken +
+                           " LIMIT 1");
+    if (!rows.valid()) return std::string("its table ") + rule.table + " is not as expected";
+    if (rows.step()) return std::string("its table ") + rule.table + " holds a value out of place";
+    if (rows.failed()) return std::string("its table ") + rule.table + " cannot be read";
+  }
+  auto keys = db.prepare("PRAGMA foreign_key_check");
+  if (!keys.valid()) return "it cannot be checked (" + db.lastError() + ")";
+  if (keys.step()) return "its table " + keys.text(0) + " refers to rows that are not there";
+  return {};
 }
 
 bool setMeta(Database& db, const std::string& key, const std::string& value) {

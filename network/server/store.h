@@ -39,8 +39,15 @@ constexpr int kSchemaVersion = 1;
 
 // Creates the tables of a new database and records the schema version.
 bool createSchema(Database& db);
-// The schema version recorded in the database, 0 when none.
+// The schema version recorded in the database, 0 when none, -1 when it is not a number.
 int schemaVersion(Database& db);
+
+// What is wrong with a server database, empty when nothing is: not a server database,
+// another schema version, meta entries missing or not numbers; with `thorough` also
+// damage SQLite finds, values of the wrong kind or out of their range and rows that
+// refer to missing rows. A damaged database is refused rather than read: the servers'
+// readers rely on what is checked here. The thorough check reads the whole database.
+std::string checkDatabase(Database& db, bool thorough);
 
 std::string metaText(Database& db, const std::string& key, const std::string& fallback = "");
 int64_t metaInt(Database& db, const std::string& key, int64_t fallback = 0);

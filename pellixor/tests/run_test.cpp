@@ -196,14 +196,69 @@ TEST_F(RunTest, EveryMappingStepThatFailsIsReported) {
 TEST_F(RunTest, ABatchFileThatCannotBeRunIsReportedAndTheDriveIsGivenBack) {
   interpreter_ = Interpreter{};  // no COMSPEC on Windows
   run({account("JDOE", "STAFF")}, true);
-  EXPECT_EQ(errorLog(), reportLines({"JDOE: Error running batch file."}));
+  const std::vector<std::string> errors = {"JDOE: Error running batch file.",
+                                           "JDOE: No command interpreter is set (COMSPEC)."};
+  EXPECT_EQ(errorLog(), reportLines(errors));
   EXPECT_EQ(report(),
             reportLines({"JDOE:", "Searching for matching template and loading data...",
                          "Running batch file...", "Mapping drive S to home directory.",
-                         "Unmapping drive S.", "JDOE: Error running batch file.",
-                         "Batch file complete."}));
+                         "Unmapping drive S.", errors[0], errors[1]}));
   EXPECT_TRUE(client_.drives.empty());
 }
+
+#ifndef _WIN32
+// A batch file the interpreter could not start never ran: it is an error with its reason,
+// never "Batch file complete."; one that ran and failed on its own is complete.
+TEST_F(RunTest, ABatchFileTheInterpreterCannotStartIsNotComplete) {
+  const std::string notExecutable = (path("batch") / "NOEXEC.sh").string();
+  testing::writeFile(notExecutable, "#!/bin/sh\necho ran > OUT.TXT\n");
+  std::filesystem::permissions(notExecutable, std::filesystem::perms::owner_read |
+                                                  std::filesystem::perms::owner_write);
+  const std::string badInterpreter = (path("batch") / "BADLINE.sh").string();
+  testing::writeFile(badInterpreter, "#!/no/such/interpreter\necho ran > OUT.TXT\n");
+  std::filesystem::permissions(badInterpreter, std::filesystem::perms::owner_all);
+  testing::writeTemplates(path("TEST.TMP"), {{"STAFF", "VOL1:HOME", okBatch_},
+                                             {"NOEXEC", "VOL1:HOME", notExecutable},
+                                             {"BADLINE", "VOL1:HOME", badInterpreter},
+                                             {"FAILING", "VOL1:HOME", failingBatch_}});
+  struct Case {
+    const char* what;
+    Interpreter interpreter;
+    const char* templ;
+    const char* reason;  // empty: the batch file ran and is complete
+  } cases[] = {
+      {"not executable", commandInterpreter(nullptr, false), "NOEXEC", "exit status 126"},
+      {"COMSPEC=/bin/sh", commandInterpreter("/bin/sh", false), "STAFF",
+       "takes no \"/c\" switch"},
+      {"COMSPEC=/bin/bash", commandInterpreter("/bin/bash", false), "STAFF",
+       "takes no \"/c\" switch"},
+      {"its interpreter is missing", commandInterpreter(nullptr, false), "BADLINE",
+       "exit status 127"},
+      {"no interpreter", commandInterpreter("/no/such/command.com", false), "STAFF",
+       "Cannot start the command interpreter /no/such/command.com"},
+      {"exits with 3", commandInterpreter(nullptr, false), "FAILING", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path("ERRORLOG.RPT"));
+    interpreter_ = c.interpreter;
+    program_.reset();
+    run({account("JDOE", c.templ)}, true);
+    const std::string log = readFile(path("ERRORLOG.RPT"));
+    const std::string lines = report();
+    if (*c.reason == '\0') {
+      EXPECT_EQ(log, "");
+      EXPECT_NE(lines.find("Batch file complete."), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(log.rfind(reportLines({"JDOE: Error running batch file."}) + "JDOE: ", 0), 0u)
+        << log;
+    EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    EXPECT_EQ(lines.find("Batch file complete."), std::string::npos) << lines;
+    EXPECT_TRUE(client_.drives.empty());
+  }
+}
+#endif
 
 TEST_F(RunTest, AUsernameTheInterpreterWouldActOnNeverReachesIt) {
   interpreter_ = commandInterpreter("CMD.EXE", true);

@@ -42,6 +42,7 @@ TerminalProgressWindow::~TerminalProgressWindow() { finish(); }
 void TerminalProgressWindow::showCounts(const AddingCounts* counts, uint32_t total) {
   counts_ = counts;
   total_ = total;
+  countsReported_ = false;
   lastPlain_.clear();
   plainBucket_ = 0;
 }
@@ -105,7 +106,9 @@ void TerminalProgressWindow::pump() {
 }
 
 void TerminalProgressWindow::finish() {
-  if (counts_ != nullptr) drawCounts(true);
+  // The counts belong to a run that reported progress: a command that ran nothing (a
+  // code without a run, a run refused before it began) shows none.
+  if (counts_ != nullptr && countsReported_) drawCounts(true);
   endLine();
 }
 
@@ -150,6 +153,7 @@ void TerminalProgressWindow::show(int control, bool changed) {
   }
   if (layout_ == ProgressLayout::Adding && control == kItem) return;  // the password
   if (counts_ != nullptr) {
+    countsReported_ = true;
     drawCounts(false);
     return;
   }

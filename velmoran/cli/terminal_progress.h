@@ -67,6 +67,7 @@ class TerminalProgressWindow : public ProgressWindow {
   bool lineOpen_ = false;
   const AddingCounts* counts_ = nullptr;
   uint32_t total_ = 0;
+  bool countsReported_ = false;  // the run has put anything on the window since showCounts
   std::chrono::steady_clock::time_point lastDraw_{};
   std::string lastPlain_;
   uint32_t plainBucket_ = 0;

@@ -9,11 +9,11 @@
 #include "addon.h"
 #include "errmsg.h"
 #include "errmsg_run.h"
+#include "owner_only_file.h"
 #include "textfile.h"
 #include "texts.h"
 #include "wadapted.h"
 #include "wgeneral.h"
-#include "writeopen.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -38,18 +38,12 @@ std::string fixed(const char* text, std::size_t width) {
 // Opens `path` for writing, creating it readable and writable by its owner only;
 // `truncate` empties an existing file, otherwise writes go to its end.
 FilePtr openOwnerOnly(const std::string& path, bool truncate) {
-  const int flags = O_WRONLY | O_CREAT | (truncate ? O_TRUNC : O_APPEND);
-#ifdef _WIN32
-  int fd = openForWriting(path, flags | O_BINARY, _S_IREAD | _S_IWRITE);
+  const int fd = createOwnerOnlyFile(path, truncate);
   if (fd < 0) return nullptr;
+#ifdef _WIN32
   FilePtr file(::_fdopen(fd, truncate ? "wb" : "ab"));
   if (!file) ::_close(fd);
 #else
-  // A link planted at a report's name is never followed: the report holds passwords.
-  int fd = openForWriting(path, flags, S_IRUSR | S_IWUSR);
-  if (fd < 0) return nullptr;
-  // A report left by an older program may be open to others: it holds passwords.
-  (void)::fchmod(fd, S_IRUSR | S_IWUSR);
   FilePtr file(::fdopen(fd, truncate ? "wb" : "ab"));
   if (!file) ::close(fd);
 #endif

@@ -103,6 +103,15 @@ std::optional<OpenFile> openTemplFile(const std::string& name, std::ostream& err
     int64_t n = f.file.readAt(f.index[static_cast<std::size_t>(k)].filePos, buf, sizeof buf);
     f.titles.push_back(
         getTemplTitle(std::string(buf, static_cast<std::size_t>(std::max<int64_t>(n, 0)))));
+    // A title longer than a title's room (a file edited by hand) is read cut short: it
+    // would be listed under a title that shows or matches another text than the file's.
+    if (f.titles.back().size() > kTitleSize - 1) {
+      err << "velmoran: " << name << ": template " << k + 1 << " has a title of more than "
+          << kTitleSize - 1 << " characters (\"" << f.titles.back().substr(0, 20)
+          << "...\"); the file was edited by hand and is not used until that title is "
+          << "shortened\n";
+      return std::nullopt;
+    }
   }
   return f;
 }
@@ -119,8 +128,12 @@ int findTitle(const OpenFile& f, const std::string& title) {
 
 // Why `title` cannot be a template's title, or empty when it can.
 std::string titleProblem(const std::string& title) {
-  if (title.empty()) return "a template needs a title";
+  if (title.find_first_not_of(' ') == std::string::npos) return "a template needs a title";
   if (!isTemplText(title)) return "a title cannot hold \"~\", \"!\" or a line feed";
+  if (title.back() == ' ')
+    return "a title cannot end in a blank (a list's DEPARTMENT column never does)";
+  if (!isTemplTitle(title))
+    return "a title cannot hold a control character such as a TAB or a carriage return";
   if (title.size() > kTitleSize - 1)
     return "a title holds at most " + std::to_string(kTitleSize - 1) + " characters";
   return {};
@@ -407,6 +420,15 @@ int templateCommand(const std::vector<std::string>& args, std::istream& in, std:
       rc = cmdConvert(rest, in, out, err);
   }
   if (rc == 2) err << kUsage;
+  // A rewrite refused to keep the file what it is: say why, as the open failure does not.
+  if (rc == 1 && args.size() > 1 && args[0] != "list" && args[0] != "show") {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      if (args[i].rfind("--", 0) == 0) continue;
+      const std::string why = rewriteObstacle(args[i]);
+      if (!why.empty()) err << "velmoran: " << args[i] << " is left as it is: " << why << "\n";
+      break;
+    }
+  }
   return rc;
 }
 

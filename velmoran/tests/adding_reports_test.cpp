@@ -3,9 +3,19 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <aclapi.h>
+#include <io.h>
+#include <sddl.h>
+#endif
 
 #include "adding_reports.h"
 #include "addon.h"
+#include "owner_only_file.h"
 #include "recorders.h"
 #include "wadapted.h"
 #include "wgeneral.h"
@@ -116,6 +126,108 @@ TEST(AddingReports, APlantedLinkIsNeverWrittenThrough) {
   EXPECT_TRUE(std::filesystem::is_symlink(kCreatedReport));
 }
 #endif
+
+// Who may do what with `path` besides its owner, empty when nobody may: natively the
+// group and other bits; on Windows every entry of the file's DACL other than one granting
+// the user running the test full access, and a DACL that takes entries from the folder.
+std::string othersAccess(const std::string& path) {
+#ifdef _WIN32
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                            nullptr, &dacl, nullptr, &sd) != ERROR_SUCCESS)
+    return "no security descriptor";
+  std::string found;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(sd, &control, &revision);
+  if (dacl == nullptr) found += "no DACL (everyone has access); ";
+  if (!(control & SE_DACL_PROTECTED)) found += "the DACL inherits from the folder; ";
+  HANDLE token = nullptr;
+  OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+  std::vector<unsigned char> user(256);
+  DWORD size = static_cast<DWORD>(user.size());
+  GetTokenInformation(token, TokenUser, user.data(), size, &size);
+  CloseHandle(token);
+  PSID me = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+  for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    GetAce(dacl, i, &ace);
+    auto* header = static_cast<ACE_HEADER*>(ace);
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    PSID sid = &allowed->SidStart;
+    if (EqualSid(sid, me)) continue;
+    char* text = nullptr;
+    ConvertSidToStringSidA(sid, &text);
+    found += std::string("access for ") + (text ? text : "?") + "; ";
+    LocalFree(text);
+  }
+  LocalFree(sd);
+  return found;
+#else
+  namespace fs = std::filesystem;
+  const auto others = fs::status(path).permissions() &
+                      (fs::perms::group_all | fs::perms::others_all);
+  return others == fs::perms::none ? std::string() : "group or other bits set";
+#endif
+}
+
+#ifdef _WIN32
+// Whether the file system keeps a file's security descriptor: Wine 8 does not (it turns
+// the DACL into Unix mode bits and reads back one made from them).
+bool keepsFileSecurity() {
+  const std::string probe = "PROBE.TMP";
+  const int fd = createOwnerOnlyFile(probe, true);
+  if (fd >= 0) _close(fd);
+  const bool kept = othersAccess(probe).empty();
+  std::filesystem::remove(probe);
+  return kept;
+}
+#endif
+
+TEST(AddingReports, ReportsWithPasswordsAreTheOwnersOnly) {
+  ScopedWorkDir work;
+  VelmoranState state;
+  copyText(state.iniStruct.append, sizeof state.iniStruct.append, "YES");
+  // A report an older program left open to others is closed to them when written.
+  writeBytes("CREATED.RPT", "a line of the run before\r\n");
+  std::filesystem::permissions("CREATED.RPT", std::filesystem::perms::all);
+  ASSERT_TRUE(makeAddHeaders(state));
+  fill(state, "JDOE", "DOE", "JOHN", "", "STAFF", "SECRET1", "");
+  ASSERT_TRUE(printInfoToFile(state, kMasterReport));
+#ifdef _WIN32
+  // The DACL the reports are given: one entry, all file access for the user alone.
+  std::vector<unsigned char> acl;
+  ASSERT_TRUE(ownerOnlyAcl(acl));
+  auto* p = reinterpret_cast<PACL>(acl.data());
+  ASSERT_EQ(p->AceCount, 1);
+  void* ace = nullptr;
+  ASSERT_TRUE(GetAce(p, 0, &ace));
+  auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+  EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+  EXPECT_EQ(allowed->Mask, static_cast<DWORD>(FILE_ALL_ACCESS));
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  std::vector<unsigned char> user(256);
+  DWORD size = static_cast<DWORD>(user.size());
+  ASSERT_TRUE(GetTokenInformation(token, TokenUser, user.data(), size, &size));
+  CloseHandle(token);
+  EXPECT_TRUE(EqualSid(&allowed->SidStart, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid));
+  // Read back from the files where the file system keeps descriptors (Windows).
+  const bool readBack = keepsFileSecurity();
+#else
+  const bool readBack = true;
+#endif
+  for (const char* report : {"CREATED.RPT", "NOTCREAT.RPT", "MODIFIED.RPT", "MASTER.RPT"}) {
+    SCOPED_TRACE(report);
+    if (readBack) {
+      EXPECT_EQ(othersAccess(report), "");
+    }
+  }
+  EXPECT_EQ(readBytes("CREATED.RPT"), kHeader);
+  EXPECT_NE(readBytes("MASTER.RPT").find("SECRET1"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace velm

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,9 +14,15 @@
 #include "templfmt.h"
 #include "test_files.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace velm {
 namespace {
 
+using test::asOrdinaryUser;
 using test::readBytes;
 using test::TempDir;
 using test::writeBytes;
@@ -114,6 +122,13 @@ TEST_F(TemplateCommand, BadRequestsChangeNothing) {
       {{"set", file, "TWO\nLINES", "fgroups=1"}, "cannot hold"},
       {{"set", file, std::string(48, 'T'), "fgroups=1"}, "at most 47 characters"},
       {{"set", file, "STAFF", "title="}, "needs a title"},
+      // Titles no DEPARTMENT column can ever name.
+      {{"set", file, " ", "fgroups=1"}, "needs a title"},
+      {{"set", file, "STAFF", "title=  "}, "needs a title"},
+      {{"set", file, "A\tB", "fgroups=1"}, "control character"},
+      {{"set", file, "A\rB", "fgroups=1"}, "control character"},
+      {{"set", file, "STAFF", "title=A\x7f"}, "control character"},
+      {{"set", file, "STAFF ", "fgroups=1"}, "cannot end in a blank"},
       {{"set", file, "STAFF", "fgroups"}, "is not NAME=VALUE"},
       {{"set", dir.file("NONE.TMP"), "STAFF", "fgroups=1"}, "no such template file"},
       {{"show", file, "NOBODY"}, "no template titled"},
@@ -179,6 +194,126 @@ TEST_F(TemplateCommand, OldFilesAreRefusedUntilConverted) {
   writeBytes(file, old);
   ASSERT_EQ(run({"convert", "--yes", file}), 0) << err;
   EXPECT_EQ(readBytes(file).substr(0, 4), "13~\n");
+}
+
+TEST_F(TemplateCommand, AnOldFileWhoseFirstTitleBeginsWithTheVersionIsOld) {
+  const std::string old = "13TH GRADE~0~0~~0~0~0~~~~SENIORS~0~0~~0~0~0~~~~!";
+  writeBytes(file, old);
+  EXPECT_EQ(run({"set", file, "NEWONE"}), 1);
+  EXPECT_EQ(readBytes(file), old);
+  ASSERT_EQ(run({"convert", file, "--yes"}), 0) << err;
+  EXPECT_EQ(out, file + ": 2 templates converted\n");
+  ASSERT_EQ(run({"list", file}), 0);
+  EXPECT_EQ(out, "13TH GRADE\nSENIORS\n");
+}
+
+TEST_F(TemplateCommand, AnOverLongTitleEditedByHandIsRefusedClearly) {
+  const std::string bytes = std::string("13~") + kStaff + "\n" + std::string(60, 'L') + "~0~!";
+  writeBytes(file, bytes);
+  for (std::vector<std::string> args : {std::vector<std::string>{"list", file},
+                                        {"show", file, std::string(48, 'L')},
+                                        {"set", file, "STAFF", "fgroups=1"}}) {
+    SCOPED_TRACE(args[0]);
+    EXPECT_EQ(run(args), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find("template 2 has a title of more than 47 characters"), std::string::npos)
+        << err;
+    EXPECT_EQ(readBytes(file), bytes);
+  }
+}
+
+TEST_F(TemplateCommand, AFileTheUserCannotWriteIsRefusedByEveryRewrite) {
+  const std::string current = std::string("13~") + kStaff;
+  const std::string old = "STAFF~0~0~~1~0~6~0~0~0~~~~!";
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> args;
+  } cases[] = {
+      {current, {"set", file, "STAFF", "fgroups=1"}},
+      {current, {"delete", file, "STAFF"}},
+      {current, {"new", file, "--force"}},
+      {old, {"convert", file, "--yes"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    writeBytes(file, c.bytes);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    // Refused with the open failure, as a set has always been: 1, else 10 + the status.
+    EXPECT_EQ(asOrdinaryUser(directoryOf(file),
+                             [&] {
+                               const int rc = run(c.args);
+                               return rc == 1 && err.find("Error opening file " + file) !=
+                                                     std::string::npos
+                                          ? 1
+                                          : 10 + rc;
+                             }),
+              1);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(readBytes(file), c.bytes);
+  }
+}
+
+TEST_F(TemplateCommand, ARewriteKeepsTheFilesModeOwnerAndLinks) {
+  writeBytes(file, std::string("13~") + kStaff);
+  const auto mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                    std::filesystem::perms::group_read | std::filesystem::perms::group_write;
+  std::filesystem::permissions(file, mode);
+#ifndef _WIN32
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+  }
+#endif
+  ASSERT_EQ(run({"set", file, "STAFF", "fgroups=1"}), 0) << err;
+  ASSERT_EQ(run({"set", file, "OTHER"}), 0) << err;
+  ASSERT_EQ(run({"delete", file, "OTHER"}), 0) << err;
+  ASSERT_EQ(run({"new", file, "--force"}), 0) << err;
+  EXPECT_EQ(readBytes(file), "13~");
+#ifndef _WIN32
+  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all, mode);
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+  }
+#endif
+
+#ifndef _WIN32
+  // A user who may write the file of another but cannot give the copy its owner is refused.
+  if (root) {
+    std::filesystem::permissions(file, std::filesystem::perms::all);
+    ASSERT_EQ(chown(file.c_str(), 0, 0), 0);
+    const std::string before = readBytes(file);
+    EXPECT_EQ(asOrdinaryUser(directoryOf(file),
+                             [&] {
+                               const int rc = run({"set", file, "STAFF", "fgroups=1"});
+                               return rc == 1 && err.find("belongs to another user") !=
+                                                     std::string::npos
+                                          ? 1
+                                          : 10 + rc;
+                             }),
+              1);
+    EXPECT_EQ(readBytes(file), before);
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+  }
+#endif
+
+  // A file with a second name cannot be rewritten without parting the two: refused.
+  ASSERT_EQ(run({"set", file, "STAFF"}), 0) << err;
+  const std::string kept = readBytes(file);
+  const std::string link = dir.file("LINK.TMP");
+  std::filesystem::create_hard_link(file, link);
+  EXPECT_EQ(run({"set", file, "STAFF", "fgroups=1"}), 1);
+  EXPECT_NE(err.find("hard links"), std::string::npos) << err;
+  EXPECT_EQ(run({"new", file, "--force"}), 1);
+  EXPECT_EQ(readBytes(file), kept);
+  EXPECT_EQ(readBytes(link), kept);
+  EXPECT_TRUE(std::filesystem::equivalent(file, link));
 }
 
 TEST_F(TemplateCommand, AFileOfMoreThanAHundredTemplatesIsUsedToItsHundredth) {

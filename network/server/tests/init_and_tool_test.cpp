@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "database.h"
 #include "fixture.h"
 
 namespace brivane {
@@ -87,6 +88,41 @@ TEST_F(ServerTest, ServersOfOneFolderKnowEachOther) {
   EXPECT_EQ(code::kFailure, two.login("SUPERVISOR", "secret"));
   EXPECT_EQ(0, two.login("SUPERVISOR", "other"));
   EXPECT_FALSE(net->connect("FS3"));
+}
+
+TEST(InitServer, VolumesGivenAreCheckedAndSysMayBeNamed) {
+  struct Case {
+    std::vector<std::string> volumes;
+    bool ok;
+    std::string error;
+    std::vector<std::string> made;  // in number order
+  } cases[] = {
+      {{"SYS"}, true, "", {"SYS"}},
+      {{"sys", "VOL1"}, true, "", {"SYS", "VOL1"}},
+      {{"VOL1", "SYS"}, true, "", {"SYS", "VOL1"}},
+      {{"SYS", "sys"}, false, "volume given twice: SYS", {}},
+      {{"VOL1", "vol1"}, false, "volume given twice: VOL1", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.volumes));
+    fs::path dir = freshFolder("volumes");
+    server::InitOptions o;
+    o.server = "FS1";
+    o.supervisorPassword = "secret";
+    o.volumes = c.volumes;
+    std::string error;
+    EXPECT_EQ(c.ok, server::initServer(dir, o, &error));
+    EXPECT_EQ(c.error, error);
+    if (c.ok) {
+      auto db = server::Database::open(dir / "FS1" / "bindery.db", false, &error);
+      ASSERT_TRUE(db) << error;
+      std::vector<std::string> made;
+      auto s = db->prepare("SELECT name FROM volumes ORDER BY number");
+      while (s.step()) made.push_back(s.text(0));
+      EXPECT_EQ(c.made, made);
+    }
+    fs::remove_all(dir);
+  }
 }
 
 TEST_F(ServerTest, ToolShowsAnAccountWhole) {
@@ -290,6 +326,79 @@ TEST_F(ServerTest, ToolSetsIntruderDetectionAndUnlocks) {
   ASSERT_EQ(0, brivaneTool("intruder " + folder + " --attempts 0").status);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(code::kFailure, guesser.login("SUPERVISOR", "guess"));
   EXPECT_EQ(0, guesser.login("SUPERVISOR", "secret"));
+}
+
+// Every command meets a damaged or foreign database with what is wrong and the file, and
+// exit status 1; none ends by a signal (an uncaught exception aborted them).
+TEST(BrivaneTool, DamagedDatabasesAreReportedByEveryCommand) {
+  fs::path dir = freshFolder("damaged");
+  fs::create_directories(dir);
+  std::ofstream(dir / "pw.txt") << "topsecret\n";
+  const std::string net = (dir / "net").string();
+  const fs::path db = dir / "net" / "FS9" / "bindery.db";
+  struct Case {
+    const char* what;
+    std::vector<std::string> sql;  // run on a fresh server's database
+    std::string bytes;             // else: the database file's new content
+    const char* says;
+  } cases[] = {
+      {"a meta number that is text", {"UPDATE meta SET value='abc' WHERE key='supervisor_id'"},
+       "", "supervisor_id is not a number"},
+      {"a schema version that is text", {"UPDATE meta SET value='x' WHERE key='schema_version'"},
+       "", "schema version \"x\""},
+      {"another schema version", {"UPDATE meta SET value='7' WHERE key='schema_version'"}, "",
+       "schema version \"7\""},
+      {"no meta at all", {"DELETE FROM meta"}, "", "not a server database"},
+      {"an object type that is text", {"UPDATE objects SET type='user' WHERE id=65537"}, "",
+       "table objects holds a value out of place"},
+      {"a volume number out of range", {"UPDATE volumes SET number=99 WHERE name='SYS'"}, "",
+       "table volumes holds a value out of place"},
+      {"a segment too long", {"UPDATE segments SET data=zeroblob(500)"}, "",
+       "table segments holds a value out of place"},
+      {"not a database", {}, std::string(4096, 'x'), "file is not a database"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir / "net");
+    setenv("BRIVANE_SUPERVISOR_PASSWORD", "topsecret", 1);
+    ASSERT_EQ(0, brivaneTool("init " + net + " --server FS9").status);
+    unsetenv("BRIVANE_SUPERVISOR_PASSWORD");
+    if (!c.sql.empty()) {
+      std::string error;
+      auto d = server::Database::open(db, false, &error);
+      ASSERT_TRUE(d) << error;
+      d->exec("PRAGMA foreign_keys=OFF");
+      for (const std::string& sql : c.sql) ASSERT_TRUE(d->exec(sql)) << sql << d->lastError();
+    } else {
+      fs::remove(db.string() + "-wal");
+      fs::remove(db.string() + "-shm");
+      std::ofstream(db, std::ios::binary | std::ios::trunc) << c.bytes;
+    }
+    const std::string env = "BRIVANE_NET=dir:" + net + " BRIVANE_WORKSTATION=" +
+                            (dir / "ws.ini").string() + " ";
+    for (const std::string& command :
+         {std::string("users ") + net, "groups " + net, "show " + net + " SUPERVISOR",
+          "passwd " + net + " SUPERVISOR --password-file " + (dir / "pw.txt").string(),
+          "serve " + net + " --listen 127.0.0.1:0",
+          "login FS9 SUPERVISOR --password-file " + (dir / "pw.txt").string()}) {
+      SCOPED_TRACE(command);
+      const char* bin = std::getenv("VELM_BIN_DIR");
+      const std::string cmd = env + "timeout 20 " + std::string(bin ? bin : ".") + "/brivane " +
+                              command + " 2>&1 >/dev/null";
+      ToolRun r{-1, ""};
+      FILE* p = popen(cmd.c_str(), "r");
+      ASSERT_TRUE(p);
+      char buf[4096];
+      size_t n;
+      while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+      const int st = pclose(p);
+      r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+      EXPECT_EQ(1, r.status) << r.out;
+      EXPECT_NE(std::string::npos, r.out.find(db.string())) << r.out;
+      EXPECT_NE(std::string::npos, r.out.find(c.says)) << r.out;
+    }
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

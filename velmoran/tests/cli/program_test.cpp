@@ -96,6 +96,15 @@ TEST_F(Program, UnknownDigitDoesNothingAndTheOldLogIsGone) {
   EXPECT_EQ(o.out, "List Users:\nList Users:  Processing...\nresult: 0\n");
 }
 
+TEST_F(Program, AnAddingCodeThatRunsNothingPrintsNoCounts) {
+  for (const char* command : {"a2 0 0 0 0 0 0 0 0", "a9 0 0 0 0 0 0 0 0"}) {
+    SCOPED_TRACE(command);
+    const Outcome o = runVelmoran({"run", command});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "result: 0\n");
+  }
+}
+
 TEST_F(Program, ListRunWithoutServerFailsLoudly) {
   // No network is set up: the scan of the users fails with "invalid connection", which
   // the run reports and returns instead of passing for an empty list.
