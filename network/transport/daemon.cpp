@@ -1,8 +1,10 @@
 #include "daemon.h"
 
+#include <chrono>
 #include <vector>
 
 #include "frame.h"
+#include "protocol.h"
 
 namespace {
 constexpr int kWaitSliceMs = 250;
@@ -120,6 +122,8 @@ void Daemon::serve(Client& client) {
     if (st == NetStatus::timeout) {
       idleMs += kWaitSliceMs;
       if (options_.idleTimeoutMs >= 0 && idleMs >= options_.idleTimeoutMs) break;
+      // A unit of work holds every other client up: it may not idle.
+      if (idleMs >= kUnitWaitMs && link->holdsUnit()) break;
       continue;
     }
     if (st != NetStatus::ok) break;
@@ -130,14 +134,35 @@ void Daemon::serve(Client& client) {
       break;
     }
     {
-      std::lock_guard<std::mutex> lock(serversMutex_);
-      code = link->request(function, block, reply);
+      std::unique_lock<std::mutex> lock(serversMutex_);
+      const bool free = unitEnded_.wait_for(
+          lock, std::chrono::milliseconds(kUnitWaitMs),
+          [&] { return unitHolder_ == nullptr || unitHolder_ == &client; });
+      if (free) {
+        code = link->request(function, block, reply);
+        releaseUnit(client, link->holdsUnit());
+      } else {
+        reply.clear();
+        // The server's "failure: busy" answer.
+        code = protocol::code::lowByte(protocol::code::kServerFailure);
+      }
     }
     if (sendFrame(client.socket, makeReply(code, reply), kFrameTimeoutMs) != NetStatus::ok) break;
   }
-  // Closing the server connection ends its login, as a dropped workstation would.
+  // Closing the server connection ends its login, as a dropped workstation would, and
+  // rolls back a unit of work it left open.
   std::lock_guard<std::mutex> lock(serversMutex_);
   link.reset();
+  releaseUnit(client, false);
+}
+
+void Daemon::releaseUnit(const Client& client, bool holds) {
+  if (holds) {
+    unitHolder_ = &client;
+  } else if (unitHolder_ == &client) {
+    unitHolder_ = nullptr;
+    unitEnded_.notify_all();
+  }
 }
 
 }  // namespace brivane

@@ -2,11 +2,15 @@
 // another), and every client connection becomes one connection to a server of the
 // network, opened through `servers` (in-process on the data folder). Many clients are
 // served at once, one thread each; requests reach the servers one at a time, so every
-// request is one transaction whatever the clients do. A client that goes away in the
+// request is one transaction whatever the clients do. While a client holds a unit of
+// work (several requests in one transaction), the other clients' requests wait for its
+// end (at most kUnitWaitMs, then the server answers "busy"); a unit whose client goes
+// away, or stays silent for kUnitWaitMs, is rolled back. A client that goes away in the
 // middle of a request loses only the answer: what the server committed stays.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -50,6 +54,9 @@ class Daemon {
   void acceptLoop();
   void serve(Client& client);
   void reap(bool all);
+  // Records whether `client` holds a unit of work after its request; wakes the waiting
+  // clients when its unit ended. Called with serversMutex_ held.
+  void releaseUnit(const Client& client, bool holds);
 
   ServerConnector& servers_;
   DaemonOptions options_;
@@ -60,6 +67,13 @@ class Daemon {
   std::mutex clientsMutex_;
   std::list<std::unique_ptr<Client>> clients_;
   std::mutex serversMutex_;
+  // The client whose unit of work is open, if any (guarded by serversMutex_).
+  const Client* unitHolder_ = nullptr;
+  std::condition_variable unitEnded_;
 };
+
+// How long a request waits for another client's unit of work, and how long a client may
+// keep a unit open without a request.
+constexpr int kUnitWaitMs = 10000;
 
 }  // namespace brivane
