@@ -445,6 +445,14 @@ int16_t do_it(VelmoranState& state, UserLookup& /*server*/) {
   }
   if (code == 0) code = writeAddingSelection(state, username);
   bool ending = false;
+  if (code == 0 && journal != nullptr && !journal->durable()) {
+    // Without its journal line on the disk the account is not kept.
+    BVENDUNITOFWORK(conn, 0);
+    runProcessError(state, loadText(kTextJournalFailed) + kAddingJournal);
+    state.stopRun = true;
+    writeNotCreated(state);
+    return 0;
+  }
   if (code == 0) {
     ending = true;
     code = BVENDUNITOFWORK(conn, 1);

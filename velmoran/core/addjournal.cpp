@@ -96,10 +96,46 @@ bool AddingJournal::start(const std::string& path) {
   path_ = path;
   open_ = 0;
   fd_ = openNew(path);
-  return fd_ >= 0 && append(std::string(kJournalMark) + "\n", true);
+  if (fd_ < 0 || !append(std::string(kJournalMark) + "\n") || !flushToDisk(fd_)) return false;
+  written_ = flushed_ = 0;
+  flushFailed_ = stopping_ = false;
+  flusher_ = std::thread([this] { flushLoop(); });
+  return true;
 }
 
-bool AddingJournal::append(const std::string& line, bool sync) {
+void AddingJournal::flushLoop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || written_ > flushed_; });
+    if (written_ == flushed_) return;  // stopping, nothing left to flush
+    const uint64_t target = written_;
+    lock.unlock();
+    const bool flushed = flushToDisk(fd_);
+    lock.lock();
+    if (!flushed) flushFailed_ = true;
+    flushed_ = target;
+    changed_.notify_all();
+  }
+}
+
+void AddingJournal::stopFlusher() {
+  if (!flusher_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  flusher_.join();
+}
+
+bool AddingJournal::durable() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const uint64_t target = written_;
+  changed_.wait(lock, [&] { return flushed_ >= target || flushFailed_ || !flusher_.joinable(); });
+  return !flushFailed_ && flushed_ >= target;
+}
+
+bool AddingJournal::append(const std::string& line) {
   if (fd_ < 0) return false;
   const char* p = line.data();
   std::size_t left = line.size();
@@ -110,32 +146,37 @@ bool AddingJournal::append(const std::string& line, bool sync) {
     p += written;
     left -= static_cast<std::size_t>(written);
   }
-  return !sync || flushToDisk(fd_);
+  return true;
 }
 
 bool AddingJournal::pending(const std::string& username, const std::string& fullname,
                             const std::string& reportLine) {
   if (!append("P\t" + escape(username) + "\t" + escape(fullname) + "\t" +
-                  escape(reportLine) + "\n",
-              true))
+              escape(reportLine) + "\n"))
     return false;
   ++open_;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++written_;
+  }
+  changed_.notify_all();
   return true;
 }
 
 bool AddingJournal::created(const std::string& username) {
-  const bool written = append("C\t" + escape(username) + "\n", false);
+  const bool written = append("C\t" + escape(username) + "\n");
   if (written) --open_;
   return written;
 }
 
 bool AddingJournal::notCreated(const std::string& username) {
-  const bool written = append("N\t" + escape(username) + "\n", false);
+  const bool written = append("N\t" + escape(username) + "\n");
   if (written) --open_;
   return written;
 }
 
 bool AddingJournal::finish(bool remove) {
+  stopFlusher();
   if (fd_ < 0) return true;
   const bool closed = closeFd(fd_) == 0;
   fd_ = -1;
