@@ -36,6 +36,10 @@ void Daemon::stop() {
     std::lock_guard<std::mutex> lock(clientsMutex_);
     for (auto& c : clients_) c->socket.shutdownBoth();
   }
+  {
+    std::lock_guard<std::mutex> lock(serversMutex_);
+    unitEnded_.notify_all();  // requests waiting for a unit give up
+  }
   reap(true);
 }
 
@@ -103,12 +107,15 @@ void Daemon::serve(Client& client) {
   std::unique_ptr<ServerLink> link;
   uint8_t code = 0;
   {
-    std::lock_guard<std::mutex> lock(serversMutex_);
+    // Opening a server connection writes to the server: it waits for a unit of work too.
+    std::unique_lock<std::mutex> lock(serversMutex_);
+    waitForUnit(lock, client);
     code = servers_.connect(serverName, link);
   }
   if (sendFrame(client.socket, makeOpenReply(code), kFrameTimeoutMs) != NetStatus::ok ||
       code != 0) {
-    std::lock_guard<std::mutex> lock(serversMutex_);
+    std::unique_lock<std::mutex> lock(serversMutex_);
+    waitForUnit(lock, client);
     link.reset();
     return;
   }
@@ -135,10 +142,7 @@ void Daemon::serve(Client& client) {
     }
     {
       std::unique_lock<std::mutex> lock(serversMutex_);
-      const bool free = unitEnded_.wait_for(
-          lock, std::chrono::milliseconds(kUnitWaitMs),
-          [&] { return unitHolder_ == nullptr || unitHolder_ == &client; });
-      if (free) {
+      if (waitForUnit(lock, client)) {
         code = link->request(function, block, reply);
         releaseUnit(client, link->holdsUnit());
       } else {
@@ -151,9 +155,16 @@ void Daemon::serve(Client& client) {
   }
   // Closing the server connection ends its login, as a dropped workstation would, and
   // rolls back a unit of work it left open.
-  std::lock_guard<std::mutex> lock(serversMutex_);
+  std::unique_lock<std::mutex> lock(serversMutex_);
+  waitForUnit(lock, client);
   link.reset();
   releaseUnit(client, false);
+}
+
+bool Daemon::waitForUnit(std::unique_lock<std::mutex>& lock, const Client& client) {
+  return unitEnded_.wait_for(lock, std::chrono::milliseconds(kUnitWaitMs), [&] {
+    return stopping_ || unitHolder_ == nullptr || unitHolder_ == &client;
+  });
 }
 
 void Daemon::releaseUnit(const Client& client, bool holds) {

@@ -57,6 +57,10 @@ class Daemon {
   // Records whether `client` holds a unit of work after its request; wakes the waiting
   // clients when its unit ended. Called with serversMutex_ held.
   void releaseUnit(const Client& client, bool holds);
+  // Waits (with `lock` on serversMutex_) until no other client holds a unit of work,
+  // kUnitWaitMs at most: every use of a server connection writes or may write. False
+  // when the wait ran out.
+  bool waitForUnit(std::unique_lock<std::mutex>& lock, const Client& client);
 
   ServerConnector& servers_;
   DaemonOptions options_;

@@ -135,4 +135,28 @@ for kill_at in 40 97 150 215; do
   daemon=
   cd "$work"
 done
+# --- Two real runs of the same list at once, through the daemon ---------------------
+dir="$work/twice"
+setup "$dir"
+start_daemon "$dir"
+prepare "$dir"
+for i in $(seq 1 3000); do printf 'Person%04d\tAl\t\tSTAFF\n' "$i"; done > many.txt
+mkdir -p "$dir/second"
+cp STAFF.TMP LOGIN.SCR many.txt "$dir/second/"
+"$bin/velmoran" run "a1 0 many.txt 0 0 0 STAFF.TMP 1203712 -1" > first.out 2>&1 &
+first=$!
+for _ in $(seq 400); do [ "$( (wc -l < CREATED.RPT) 2>/dev/null || echo 0)" -gt 3 ] && break; sleep 0.05; done
+status=0
+(cd "$dir/second" && "$bin/velmoran" run "a1 0 many.txt 0 0 0 STAFF.TMP 1203712 -1") > second.out 2>&1 ||
+  status=$?
+kill -INT "$first" 2>/dev/null || true
+wait "$first" || true
+[ "$status" = 1 ] || fail "a second real run ended with $status: $(cat second.out)"
+grep -q 'Another adding run holds the server' second.out || fail "no refusal: $(cat second.out)"
+[ ! -e "$dir/second/CREATED.RPT" ] || fail "the refused run wrote CREATED.RPT"
+[ -z "$("$bin/brivane" users "$dir/net" | awk -F'\t' '{print $3}' | sort | uniq -d)" ] ||
+  fail "a person has two accounts"
+kill "$daemon"; wait "$daemon" 2>/dev/null || true
+daemon=
+cd "$work"
 echo "crash program test: ok"
