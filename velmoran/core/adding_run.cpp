@@ -119,7 +119,8 @@ class RunLock {
 
 // True when the value of segment 1 of IDENTIFICATION holds `fullname`.
 bool sameFullname(const uint8_t (&value)[kSegmentSize], const std::string& fullname) {
-  const std::string stored(reinterpret_cast<const char*>(value), strnlen(reinterpret_cast<const char*>(value), kSegmentSize));
+  const char* text = reinterpret_cast<const char*>(value);
+  const std::string stored(text, strnlen(text, kSegmentSize));
   return stored == fullname.substr(0, kSegmentSize - 1);
 }
 
@@ -142,8 +143,10 @@ bool masterEndsWith(const std::string& line) {
 // A journal left by a real run that did not end: every account it made that the server
 // still has (by name, with the full name the journal recorded) is listed in this run's
 // CREATED.RPT with its password, and in MASTER.RPT when appending is chosen and the
-// line is missing there. False when the run must stop (server lost, report not written).
-bool recoverJournal(VelmoranState& state, UserLookup& server) {
+// line is missing there; `recovered` receives them. False when the run must stop
+// (server lost, report not written).
+bool recoverJournal(VelmoranState& state, UserLookup& server,
+                    std::vector<JournalEntry>& recovered) {
   std::vector<JournalEntry> entries;
   if (!readJournal(kAddingJournal, entries)) return true;
   for (const JournalEntry& entry : entries) {
@@ -165,6 +168,7 @@ bool recoverJournal(VelmoranState& state, UserLookup& server) {
       return false;
     }
     ++state.addingCounts.created;
+    recovered.push_back(entry);
     runProcessError(state, entry.username + loadText(kTextRecovered));
     if (entry.status == JournalEntry::Status::Pending && appendToMaster(state.iniStruct) &&
         !masterEndsWith(entry.reportLine) && !appendOwnerOnly(kMasterReport, entry.reportLine)) {
@@ -421,17 +425,16 @@ int16_t do_it(VelmoranState& state, UserLookup& /*server*/) {
   const std::string password = state.current_data.password;
   const uint16_t conn = state.gconn;
   AddingJournal* journal = state.journal;
+  if (refusedName(state, username)) {
+    writeNotCreated(state);
+    return 0;
+  }
   optomizeGlobalUserInfo(state.current_user, state.current_data);
-  const std::string line = reportLine(state.current_user, state.current_data, state.serverInUse);
+  const std::string line =
+      reportLine(state.current_user, state.current_data, state.serverInUse);
   if (journal != nullptr && !journal->pending(username, state.current_data.fullname, line)) {
     runProcessError(state, loadText(kTextJournalFailed) + kAddingJournal);
     state.stopRun = true;
-    return 0;
-  }
-
-  if (refusedName(state, username)) {
-    writeNotCreated(state);
-    if (journal != nullptr) journal->notCreated(username);
     return 0;
   }
   printStatus(state, loadText(kTextCreatingAccount));
@@ -579,13 +582,22 @@ int32_t runAddUsers(VelmoranState& state, const std::string& filename, int16_t c
   // this run's journal replaces its journal.
   AddingJournal journal;
   if (crun == 0) {
-    if (!recoverJournal(state, lookup)) {
-      if (state.linkLost) runProcessError(state, loadText(kTextNotHandled) + "0");
+    std::vector<JournalEntry> recovered;
+    if (!recoverJournal(state, lookup, recovered)) {
+      if (state.linkLost) errorCodes(state, kConnectionLost);
       return 1;
     }
     if (!journal.start(kAddingJournal)) {
       runProcessError(state, loadText(kTextJournalFailed) + kAddingJournal);
       return 1;
+    }
+    // The new journal carries them on: this run's CREATED.RPT lists them now.
+    for (const JournalEntry& entry : recovered) {
+      if (!journal.pending(entry.username, entry.fullname, entry.reportLine) ||
+          !journal.created(entry.username)) {
+        runProcessError(state, loadText(kTextJournalFailed) + kAddingJournal);
+        return 1;
+      }
     }
     state.journal = &journal;
   }
