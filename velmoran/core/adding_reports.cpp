@@ -160,6 +160,8 @@ bool printInfoToFile(VelmoranState& state, const std::string& file) {
                                        state.serverInUse)))
     return true;
   reportWriteFailure(state, file);
+  // A run whose reports cannot be written (a full disk) goes no further.
+  state.stopRun = true;
   return false;
 }
 

@@ -43,7 +43,7 @@ bool makeAddHeaders(VelmoranState& state);
 
 // Normalises the record (trailing blanks trimmed; department, username and password
 // upper-cased) and appends its line to `file`, creating the file (owner only) when it
-// is missing. A failed write is reported; false then.
+// is missing. A failed write is reported and stops the run (`stopRun`); false then.
 bool printInfoToFile(VelmoranState& state, const std::string& file);
 
 // Appends `text` to `path` in text mode, creating a missing file readable and writable

@@ -213,10 +213,13 @@ class RunSteps : public AddingRunSteps {
   UserLookup* server_;
 };
 
-// Appends the account to the name files, so that later lines see it as existing.
+// Appends the account to the name files, so that later lines see it as existing. When
+// they cannot be written the run stops: later duplicate checks would miss the account.
 void addToNameFiles(VelmoranState& state) {
   RunSteps steps(state, nullptr);
-  updateBinderyInfoFiles(steps, state.current_data.fullname, state.current_data.username);
+  if (updateBinderyInfoFiles(steps, state.current_data.fullname,
+                             state.current_data.username) == 0)
+    state.stopRun = true;
 }
 
 // The reader's record processor: the run's per-line step, Cancel, and the progress
