@@ -82,7 +82,8 @@ check_whole() {
 }
 
 # --- In-process: the run killed -----------------------------------------------------
-# A run of the 10 people carries out about 290 requests.
+# A run of the 10 people carries out about 290 requests (fewer as requests are saved: a
+# run that ends before its kill point must then be whole by itself).
 for kill_at in 3 17 29 44 58 87 121 163 204 228 251 275; do
   dir="$work/p$kill_at"
   setup "$dir"
@@ -90,9 +91,12 @@ for kill_at in 3 17 29 44 58 87 121 163 204 228 251 275; do
   prepare "$dir"
   status=0
   BRIVANE_KILL_AFTER_REQUESTS=$kill_at run_adding > crash.out 2>&1 || status=$?
-  [ "$status" = 137 ] || fail "run killed at $kill_at ended with $status: $(cat crash.out)"
+  [ "$status" = 137 ] || [ "$status" = 0 ] ||
+    fail "run killed at $kill_at ended with $status: $(cat crash.out)"
   check_listed "$dir" "killed at request $kill_at"
-  run_adding > rerun.out 2>&1 || fail "rerun after $kill_at: $(cat rerun.out)"
+  if [ "$status" = 137 ]; then
+    run_adding > rerun.out 2>&1 || fail "rerun after $kill_at: $(cat rerun.out)"
+  fi
   check_whole "$dir" "rerun after request $kill_at"
   cd "$work"
 done
