@@ -626,4 +626,28 @@ uint16_t BVGETPREFERREDCONNECTIONID(uint16_t* conn) {
   return kOk;
 }
 
+uint16_t BVBEGINUNITOFWORK(uint16_t conn) {
+  BV_LOCK;
+  Block r;
+  return Call(conn).u8(pr::service::kBeginUnit).send(pr::kFunctionService, r);
+}
+
+uint16_t BVENDUNITOFWORK(uint16_t conn, uint16_t commit) {
+  BV_LOCK;
+  Block r;
+  return Call(conn)
+      .u8(pr::service::kEndUnit)
+      .u8(commit != 0 ? 1 : 0)
+      .send(pr::kFunctionService, r);
+}
+
+uint16_t BVLOCKADDINGRUN(uint16_t conn, uint16_t take) {
+  BV_LOCK;
+  Block r;
+  return Call(conn)
+      .u8(pr::service::kAddingRunLock)
+      .u8(take != 0 ? 1 : 0)
+      .send(pr::kFunctionService, r);
+}
+
 }  // extern "C"

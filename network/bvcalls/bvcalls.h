@@ -152,6 +152,21 @@ BVAPI uint16_t BVRESOLVEPATH(const char* networkPath, char* hostPath, uint16_t s
 BVAPI uint16_t BVSETPREFERREDCONNECTIONID(uint16_t conn);
 BVAPI uint16_t BVGETPREFERREDCONNECTIONID(uint16_t* conn);
 
+/* Operations of our own.
+ * 530, 531: a unit of work. The requests of `conn` after BVBEGINUNITOFWORK run in one
+ * server transaction, which BVENDUNITOFWORK commits (`commit` 1) or rolls back (0): the
+ * changes are made whole or not at all, and only the end's answer says they are kept.
+ * Other connections wait for the unit's end. A unit whose connection ends (or whose
+ * link is lost) is rolled back; while it is open a lost link is not reconnected, every
+ * call gives 88FFh until the unit is ended. 89FFh: a unit is already open / none is
+ * open (or the connection is not logged in); 89A3h: the server stayed busy. */
+BVAPI uint16_t BVBEGINUNITOFWORK(uint16_t conn);
+BVAPI uint16_t BVENDUNITOFWORK(uint16_t conn, uint16_t commit);
+/* 532: takes (`take` 1) or frees (0) the server's adding-run lock, which one connection
+ * at a time holds and the server frees when that connection ends. 89A4h: another
+ * connection holds it. */
+BVAPI uint16_t BVLOCKADDINGRUN(uint16_t conn, uint16_t take);
+
 #ifdef __cplusplus
 }
 #endif

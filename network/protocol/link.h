@@ -20,6 +20,10 @@ class ServerLink {
   // returns a code at once, never hangs.
   virtual uint8_t request(uint8_t function, const std::vector<uint8_t>& requestBlock,
                           std::vector<uint8_t>& reply) = 0;
+  // True while the connection holds an open unit of work (the requests between BeginUnit
+  // and EndUnit run in one transaction): a server that serves several links lets the
+  // others wait until it ends.
+  virtual bool holdsUnit() const { return false; }
 };
 
 }  // namespace brivane

@@ -103,6 +103,9 @@ constexpr uint8_t kGetHostPath = 0x1E;
 constexpr uint8_t kNoteFileCreated = 0x1F;
 constexpr uint8_t kWriteQueueJobData = 0x20;
 constexpr uint8_t kReadQueueJobData = 0x21;
+constexpr uint8_t kBeginUnit = 0x22;
+constexpr uint8_t kEndUnit = 0x23;
+constexpr uint8_t kAddingRunLock = 0x24;
 }  // namespace service
 
 // ---------------------------------------------------------------------------------------
@@ -120,6 +123,7 @@ constexpr uint16_t kDirectoryNotEmpty = 0x89A0;
 constexpr uint16_t kMalformedRequest = 0x89A1;   // of our own: a block that does not parse
 constexpr uint16_t kUnknownRequest = 0x89A2;     // of our own: no such function/subfunction
 constexpr uint16_t kServerFailure = 0x89A3;      // of our own: storage failed or stayed busy
+constexpr uint16_t kRunLocked = 0x89A4;          // of our own: another adding run holds the server
 constexpr uint16_t kNoDirectoryRights = 0x89A8;  // of our own: no rights to scan or read
 // Logins.
 constexpr uint16_t kTooManyConnections = 0x89D9;  // the object's connection limit

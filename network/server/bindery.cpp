@@ -430,14 +430,14 @@ Digest Bindery::passwordDigest(uint32_t objectId, const std::string& password) {
   return d;
 }
 
-Digest Bindery::storedDigest(uint32_t objectId) {
+std::optional<Digest> Bindery::storedDigest(uint32_t objectId) {
   std::vector<uint8_t> v;
   if (readItem(objectId, "PASSWORD", 1, v) && v.size() >= 16) {
     Digest d{};
     std::copy_n(v.begin(), 16, d.begin());
     return d;
   }
-  return passwordDigest(objectId, "");
+  return std::nullopt;
 }
 
 }  // namespace server

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,8 +77,9 @@ class Bindery {
   uint16_t changePassword(const std::string& object, uint16_t type, const std::string& oldPassword,
                           const std::string& newPassword);
   static Digest passwordDigest(uint32_t objectId, const std::string& password);
-  // The digest a login is checked against: the stored one, or that of the empty password.
-  Digest storedDigest(uint32_t objectId);
+  // The digest a login is checked against; none while PASSWORD holds no value: an
+  // account whose password was never set accepts no password at all.
+  std::optional<Digest> storedDigest(uint32_t objectId);
 
   // Direct access for the server itself (no rights checked): used by set-up, logins and
   // the network's tool.

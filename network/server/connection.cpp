@@ -3,8 +3,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "login_control.h"
@@ -43,6 +48,31 @@ const Table& table() {
 bool processAlive(int64_t pid) {
   if (pid <= 0) return false;
   return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// The adding-run lock: "<connection number> <pid>" of its holder in the meta table. It
+// is free when no live connection is its holder, so a run (or a daemon) that died does
+// not keep it.
+constexpr char kRunLockKey[] = "adding_run";
+
+bool runLockHolderAlive(Database& db, const std::string& holder) {
+  long long number = 0, pid = 0;
+  if (std::sscanf(holder.c_str(), "%lld %lld", &number, &pid) != 2) return false;
+  auto s = db.prepare("SELECT 1 FROM connections WHERE number=? AND pid=?");
+  s.bind(1, number).bind(2, pid);
+  return s.step() && processAlive(pid);
+}
+
+// Fault injection for the crash tests: BRIVANE_KILL_AFTER_REQUESTS=N makes the process
+// kill itself (SIGKILL, no clean-up) right after its N-th request was carried out, before
+// the answer leaves. Counted over every connection of the process.
+void killAfterRequestWhenAsked() {
+  static const long limit = [] {
+    const char* v = std::getenv("BRIVANE_KILL_AFTER_REQUESTS");
+    return v != nullptr ? std::strtol(v, nullptr, 10) : 0L;
+  }();
+  static std::atomic<long> count{0};
+  if (limit > 0 && ++count == limit) ::kill(::getpid(), SIGKILL);
 }
 
 }  // namespace
@@ -97,7 +127,14 @@ std::unique_ptr<Connection> Connection::open(const ServerFiles& files, std::stri
 }
 
 Connection::~Connection() {
+  // A unit left open by a client that went away is undone before anything else, so that
+  // the clean-up below is not part of it.
+  unit_.reset();
   if (session_.number == 0) return;
+  auto lock = db_->prepare("DELETE FROM meta WHERE key=? AND value=?");
+  lock.bind(1, kRunLockKey)
+      .bind(2, std::to_string(session_.number) + " " + std::to_string(getpid()));
+  lock.run();
   auto del = db_->prepare("DELETE FROM connections WHERE number=? AND pid=?");
   del.bind(1, session_.number).bind(2, static_cast<int64_t>(getpid()));
   del.run();
@@ -114,7 +151,62 @@ uint8_t Connection::request(uint8_t function, const std::vector<uint8_t>& block,
     lastCode_ = code::kServerFailure;
   }
   if (lastCode_ != 0) reply.clear();
+  killAfterRequestWhenAsked();
   return code::lowByte(lastCode_);
+}
+
+uint16_t Connection::beginUnit(protocol::BlockReader& in) {
+  if (!in.atEnd()) return code::kMalformedRequest;
+  if (unit_ || !loadCaller(*db_, session_.objectId).loggedIn()) return code::kFailure;
+  // The write lock is taken now, so that every request of the unit finds the database as
+  // the unit left it; other connections wait for the unit's end (bounded by the busy
+  // timeout).
+  auto unit = std::make_unique<Transaction>(*db_, true);
+  if (!unit->begun()) return code::kServerFailure;
+  unit_ = std::move(unit);
+  return 0;
+}
+
+uint16_t Connection::endUnit(protocol::BlockReader& in) {
+  const uint8_t commit = in.u8();
+  if (!in.ok() || !in.atEnd()) return code::kMalformedRequest;
+  if (!unit_) return code::kFailure;
+  std::unique_ptr<Transaction> unit = std::move(unit_);
+  const bool committed = commit != 0 && unit->commit();
+  unit.reset();
+  if (committed) return 0;
+  reloadLogin();
+  return commit != 0 ? code::kServerFailure : 0;
+}
+
+void Connection::reloadLogin() {
+  auto s = db_->prepare("SELECT object_id FROM connections WHERE number=?");
+  s.bind(1, session_.number);
+  const uint32_t recorded = s.step() ? static_cast<uint32_t>(s.integer(0)) : 0;
+  if (recorded != session_.objectId) {
+    session_.objectId = recorded;
+    freeTemporaryHandles(session_);
+  }
+}
+
+uint16_t Connection::addingRunLock(protocol::BlockReader& in) {
+  const uint8_t take = in.u8();
+  if (!in.ok() || !in.atEnd()) return code::kMalformedRequest;
+  if (unit_) return code::kFailure;
+  Transaction tx(*db_, true);
+  if (!tx.begun()) return code::kServerFailure;
+  const std::string mine = std::to_string(session_.number) + " " + std::to_string(getpid());
+  const std::string holder = metaText(*db_, kRunLockKey);
+  if (take == 0) {
+    if (holder != mine) return 0;
+    auto del = db_->prepare("DELETE FROM meta WHERE key=?");
+    del.bind(1, kRunLockKey);
+    return del.run() && tx.commit() ? 0 : code::kServerFailure;
+  }
+  if (!loadCaller(*db_, session_.objectId).loggedIn()) return code::kFailure;
+  if (holder == mine) return 0;
+  if (!holder.empty() && runLockHolderAlive(*db_, holder)) return code::kRunLocked;
+  return setMeta(*db_, kRunLockKey, mine) && tx.commit() ? 0 : code::kServerFailure;
 }
 
 uint16_t Connection::dispatch(uint8_t function, const std::vector<uint8_t>& block,
@@ -122,12 +214,30 @@ uint16_t Connection::dispatch(uint8_t function, const std::vector<uint8_t>& bloc
   protocol::BlockReader in = protocol::BlockReader::request(block);
   uint8_t sub = in.u8();
   if (!in.ok()) return code::kMalformedRequest;
+  if (function == protocol::kFunctionService) {
+    // The requests that shape transactions are the connection's own.
+    switch (sub) {
+      case protocol::service::kBeginUnit: return beginUnit(in);
+      case protocol::service::kEndUnit: return endUnit(in);
+      case protocol::service::kAddingRunLock: return addingRunLock(in);
+      default: break;
+    }
+  }
   auto it = table().find(Key{function, sub});
   if (it == table().end()) return code::kUnknownRequest;
   const HandlerEntry& entry = it->second;
 
-  Transaction tx(*db_, entry.writes);
-  if (!tx.begun()) return code::kServerFailure;
+  // Outside a unit a request is one transaction; inside, a savepoint, so that a failed
+  // request leaves the unit as it was.
+  std::optional<Transaction> tx;
+  std::optional<Savepoint> step;
+  if (unit_) {
+    step.emplace(*db_);
+    if (!step->begun()) return code::kServerFailure;
+  } else {
+    tx.emplace(*db_, entry.writes);
+    if (!tx->begun()) return code::kServerFailure;
+  }
   protocol::BlockWriter out;
   Request r{*db_, files_, session_, loadCaller(*db_, session_.objectId), in, out, {}, false};
   if (session_.objectId != 0 && r.caller.id == 0) {
@@ -137,7 +247,7 @@ uint16_t Connection::dispatch(uint8_t function, const std::vector<uint8_t>& bloc
   }
   uint16_t rc = entry.handler(r);
   if (rc == 0 || r.commitOnFailure) {
-    if (!tx.commit()) return code::kServerFailure;
+    if (!(unit_ ? step->release() : tx->commit())) return code::kServerFailure;
   }
   if (rc != 0) return rc;
   if (r.loginAs) {

@@ -1,5 +1,6 @@
 // One connection to a server: its login state, login key and directory handles, and the
-// request dispatcher that runs each request block in one transaction.
+// request dispatcher that runs each request block in one transaction, or, inside a unit
+// of work, all the requests of the unit in one transaction that its end commits.
 #pragma once
 
 #include <array>
@@ -64,17 +65,25 @@ class Connection : public ServerLink, public LoginState {
   uint16_t lastCode() const { return lastCode_; }
   uint8_t number() const { return session_.number; }
   bool loggedIn() const override { return session_.objectId != 0; }
+  // True while a unit of work is open: the connection holds the server's write lock.
+  bool holdsUnit() const override { return unit_ != nullptr; }
 
  private:
   Connection(ServerFiles files, std::unique_ptr<Database> db)
       : files_(std::move(files)), db_(std::move(db)) {}
   uint16_t dispatch(uint8_t function, const std::vector<uint8_t>& block,
                     std::vector<uint8_t>& reply);
+  uint16_t beginUnit(protocol::BlockReader& in);
+  uint16_t endUnit(protocol::BlockReader& in);
+  uint16_t addingRunLock(protocol::BlockReader& in);
+  // Back to the login state the database records, after a unit was rolled back.
+  void reloadLogin();
 
   ServerFiles files_;
   std::unique_ptr<Database> db_;
   SessionState session_;
   uint16_t lastCode_ = 0;
+  std::unique_ptr<Transaction> unit_;  // the open unit of work, if any
 };
 
 // Helpers shared by the handlers.

@@ -143,5 +143,19 @@ bool Transaction::commit() {
   return ok;
 }
 
+Savepoint::Savepoint(Database& db) : db_(db) { begun_ = db_.exec("SAVEPOINT request"); }
+
+Savepoint::~Savepoint() {
+  if (begun_ && !done_) db_.exec("ROLLBACK TO request; RELEASE request");
+}
+
+bool Savepoint::release() {
+  if (!begun_ || done_) return false;
+  done_ = true;
+  if (db_.exec("RELEASE request")) return true;
+  db_.exec("ROLLBACK TO request; RELEASE request");
+  return false;
+}
+
 }  // namespace server
 }  // namespace brivane

@@ -89,5 +89,23 @@ class Transaction {
   bool done_ = false;
 };
 
+// A savepoint inside an open transaction (a request inside a unit of work): kept by
+// release(), otherwise undone and released in the destructor, so that a failed request
+// leaves the unit as it was before the request.
+class Savepoint {
+ public:
+  explicit Savepoint(Database& db);
+  ~Savepoint();
+  Savepoint(const Savepoint&) = delete;
+  Savepoint& operator=(const Savepoint&) = delete;
+  bool begun() const { return begun_; }
+  bool release();
+
+ private:
+  Database& db_;
+  bool begun_ = false;
+  bool done_ = false;
+};
+
 }  // namespace server
 }  // namespace brivane

@@ -1,4 +1,6 @@
 // Requests on objects, properties, sets and passwords.
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <system_error>
 
@@ -71,12 +73,29 @@ uint16_t readProperty(Request& r) {
   return 0;
 }
 
+// A unit of work that was rolled back (its client died) gives its object ids back, but
+// not the mail folders it made on the host: such ids are skipped, so that a new object
+// never finds another's mail folder and login script waiting for it.
+bool skipIdsWithMailFolders(Request& r) {
+  const int64_t next = metaInt(r.db, "next_object_id", 0x10001);
+  const std::filesystem::path mail = r.files.volumes() / "SYS" / "MAIL";
+  int64_t id = next;
+  std::error_code ec;
+  char hex[16];
+  for (; id > 0 && id < 0xFFFFFFFFLL; ++id) {
+    std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(id));
+    if (!std::filesystem::exists(mail / hex, ec)) break;
+  }
+  return id == next || setMeta(r.db, "next_object_id", std::to_string(id));
+}
+
 uint16_t createObject(Request& r) {
   uint8_t flags = r.in.u8();
   uint8_t security = r.in.u8();
   uint16_t type = r.in.u16();
   std::string name = r.in.name();
   if (!r.in.atEnd()) return code::kMalformedRequest;
+  if (!skipIdsWithMailFolders(r)) return code::kServerFailure;
   return Bindery(r.db, r.caller).createObject(name, type, flags & protocol::kObjectDynamic, security);
 }
 

@@ -96,9 +96,11 @@ uint16_t Bindery::changePassword(const std::string& object, uint16_t type,
   if (oldPassword.size() > protocol::kMaxPassword || newPassword.size() > protocol::kMaxPassword) {
     return code::kFailure;
   }
-  Digest current = storedDigest(o.id);
+  // Without a stored value no old password matches: only a supervisor sets the first one.
+  const Digest current = storedDigest(o.id).value_or(Digest{});
+  const bool hasCurrent = storedDigest(o.id).has_value();
   Digest fresh = passwordDigest(o.id, newPassword);
-  bool oldMatches = passwordDigest(o.id, oldPassword) == current;
+  bool oldMatches = hasCurrent && passwordDigest(o.id, oldPassword) == current;
   std::vector<uint8_t> rec;
   bool hasControl = readLoginControl(*this, o.id, rec);
   bool unique = hasControl && (rec[lc::kRestrictionFlags] & lc::kUniquePasswords);

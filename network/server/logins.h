@@ -36,12 +36,14 @@ LoginOutcome checkLogin(Database& db, uint16_t type, const std::string& name, ui
   LoginOutcome out;
   PropertyInfo password;
   // Only an object with a PASSWORD property logs in (a group or a queue never does); one
-  // whose PASSWORD holds no value yet has the empty password.
+  // whose PASSWORD holds no value yet accepts no password.
   if (bindery.findObject(name, type, o) != 0 || !bindery.propertyOf(o.id, "PASSWORD", password)) {
     out.code = 0x89FF;
     return out;
   }
-  return finishLogin(db, o.id, proofMatches(o.id, bindery.storedDigest(o.id)), connection, now);
+  const std::optional<Digest> stored = bindery.storedDigest(o.id);
+  return finishLogin(db, o.id, stored.has_value() && proofMatches(o.id, *stored), connection,
+                     now);
 }
 
 }  // namespace server

@@ -327,6 +327,10 @@ uint16_t Shell::request(uint8_t id, uint8_t function, const Block& block, Block&
   Connection& c = conns_[id - 1];
   const auto* health = dynamic_cast<const LinkHealth*>(c.link.get());
   if (!c.link || (health && health->lost())) {
+    if (c.unitOpen || c.runLockHeld) {
+      notePins(c, function, block, true);
+      return kConnectionLost;
+    }
     // The link was lost (daemon gone): a new one, and the login it had, from the digest.
     if (reconnecting_) return kConnectionLost;
     c.link.reset();
@@ -347,7 +351,18 @@ uint16_t Shell::request(uint8_t id, uint8_t function, const Block& block, Block&
     reply.clear();
     return kConnectionLost;
   }
+  notePins(c, function, block, code == 0);
   return serverCode(code);
+}
+
+void Shell::notePins(Connection& c, uint8_t function, const Block& block, bool done) {
+  // The block: length word, subfunction, then the request's first byte.
+  if (function != pr::kFunctionService || block.size() < 3 || !done) return;
+  const uint8_t sub = block[2];
+  const bool on = block.size() > 3 && block[3] != 0;
+  if (sub == pr::service::kBeginUnit) c.unitOpen = true;
+  if (sub == pr::service::kEndUnit) c.unitOpen = false;
+  if (sub == pr::service::kAddingRunLock) c.runLockHeld = on;
 }
 
 uint16_t Shell::forward(uint8_t function, const Block& block, Block& reply) {

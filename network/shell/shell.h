@@ -121,7 +121,15 @@ class Shell {
     bool haveDigest = false;
     std::array<uint8_t, kLoginDigestSize> digest{};  // digest 16 + login key 8
     std::vector<uint8_t> handles;                    // temporary handles of this connection
+    // A unit of work or the adding-run lock lives only as long as its server connection:
+    // while either is held, a lost link is not silently replaced by a new one (the
+    // requests would run outside the unit, without the lock); every request fails with
+    // 88FFh until the holder ends the unit and frees the lock.
+    bool unitOpen = false;
+    bool runLockHeld = false;
   };
+  // Follows BeginUnit / EndUnit and the adding-run lock through the requests of `c`.
+  static void notePins(Connection& c, uint8_t function, const Block& block, bool done);
   struct Drive {
     std::string path;  // server path of the base, as the server names it
     uint8_t rootDepth = 0xFF;

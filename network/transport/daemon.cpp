@@ -3,6 +3,9 @@
 #include <chrono>
 #include <vector>
 
+#include "frame.h"
+#include "protocol.h"
+
 namespace {
 constexpr int kWaitSliceMs = 250;
 // How long a newcomer waits for the connection it evicted to give up its server slot.
@@ -40,6 +43,10 @@ void Daemon::stop() {
   {
     std::lock_guard<std::mutex> lock(clientsMutex_);
     for (auto& c : clients_) c->socket.shutdownBoth();
+  }
+  {
+    std::lock_guard<std::mutex> lock(serversMutex_);
+    unitEnded_.notify_all();  // requests waiting for a unit give up
   }
   reap(true);
 }
@@ -127,7 +134,8 @@ void Daemon::acceptLoop() {
   }
 }
 
-NetStatus Daemon::nextFrame(Client& client, std::vector<uint8_t>& frame) {
+NetStatus Daemon::nextFrame(Client& client, std::vector<uint8_t>& frame,
+                            const ServerLink* link) {
   const auto start = Clock::now();
   for (;;) {
     if (stopping_ || client.evicted) return NetStatus::closed;
@@ -137,13 +145,17 @@ NetStatus Daemon::nextFrame(Client& client, std::vector<uint8_t>& frame) {
     if (st != NetStatus::timeout) return st;
     const int limit = client.loggedIn ? options_.idleTimeoutMs : options_.loginIdleTimeoutMs;
     if (limit >= 0 && msSince(start) >= limit) return NetStatus::timeout;
+    // A unit of work holds every other client up: it may not idle.
+    if (link != nullptr && link->holdsUnit() && msSince(start) >= kUnitWaitMs) {
+      return NetStatus::timeout;
+    }
   }
 }
 
 void Daemon::serve(Client& client) {
   std::vector<uint8_t> frame;
   // The first frame names the server; everything after it is that server's requests.
-  if (nextFrame(client, frame) != NetStatus::ok) return;
+  if (nextFrame(client, frame, nullptr) != NetStatus::ok) return;
   uint8_t version = 0;
   std::string serverName;
   if (!readOpen(frame, version, serverName) || version != kProtocolVersion) {
@@ -153,22 +165,43 @@ void Daemon::serve(Client& client) {
   std::unique_ptr<ServerLink> link;
   uint8_t code = 0;
   {
-    std::lock_guard<std::mutex> lock(serversMutex_);
+    // Opening a server connection writes to the server: it waits for a unit of work too.
+    std::unique_lock<std::mutex> lock(serversMutex_);
+    waitForUnit(lock, client);
     code = servers_.connect(serverName, link);
   }
   // A server whose connections are all taken: the oldest connection that is not logged
   // in gives its up.
   if (code == kConnectUnreachable && evictOldestNotLoggedIn(&client, true)) {
-    std::lock_guard<std::mutex> lock(serversMutex_);
+    std::unique_lock<std::mutex> lock(serversMutex_);
+    waitForUnit(lock, client);
     code = servers_.connect(serverName, link);
   }
   if (sendFrame(client.socket, makeOpenReply(code), options_.frameTimeoutMs) == NetStatus::ok &&
       code == 0) {
     serveRequests(client, *link);
   }
-  // Closing the server connection ends its login, as a dropped workstation would.
-  std::lock_guard<std::mutex> lock(serversMutex_);
+  // Closing the server connection ends its login, as a dropped workstation would, and
+  // rolls back a unit of work it left open.
+  std::unique_lock<std::mutex> lock(serversMutex_);
+  waitForUnit(lock, client);
   link.reset();
+  releaseUnit(client, false);
+}
+
+bool Daemon::waitForUnit(std::unique_lock<std::mutex>& lock, const Client& client) {
+  return unitEnded_.wait_for(lock, std::chrono::milliseconds(kUnitWaitMs), [&] {
+    return stopping_ || unitHolder_ == nullptr || unitHolder_ == &client;
+  });
+}
+
+void Daemon::releaseUnit(const Client& client, bool holds) {
+  if (holds) {
+    unitHolder_ = &client;
+  } else if (unitHolder_ == &client) {
+    unitHolder_ = nullptr;
+    unitEnded_.notify_all();
+  }
 }
 
 void Daemon::serveRequests(Client& client, ServerLink& link) {
@@ -178,7 +211,7 @@ void Daemon::serveRequests(Client& client, ServerLink& link) {
   std::vector<uint8_t> frame;
   std::vector<uint8_t> block;
   std::vector<uint8_t> reply;
-  while (nextFrame(client, frame) == NetStatus::ok) {
+  while (nextFrame(client, frame, &link) == NetStatus::ok) {
     uint8_t function = 0;
     if (!readRequest(frame, function, block)) {
       sendFrame(client.socket, {static_cast<uint8_t>(FrameType::refused)},
@@ -187,8 +220,15 @@ void Daemon::serveRequests(Client& client, ServerLink& link) {
     }
     uint8_t code = 0;
     {
-      std::lock_guard<std::mutex> lock(serversMutex_);
-      code = link.request(function, block, reply);
+      std::unique_lock<std::mutex> lock(serversMutex_);
+      if (waitForUnit(lock, client)) {
+        code = link.request(function, block, reply);
+        releaseUnit(client, link.holdsUnit());
+      } else {
+        reply.clear();
+        // The server's "failure: busy" answer.
+        code = protocol::code::lowByte(protocol::code::kServerFailure);
+      }
     }
     client.loggedIn = state == nullptr || state->loggedIn();
     if (sendFrame(client.socket, makeReply(code, reply), options_.frameTimeoutMs) !=

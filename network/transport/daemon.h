@@ -2,11 +2,15 @@
 // another), and every client connection becomes one connection to a server of the
 // network, opened through `servers` (in-process on the data folder). Many clients are
 // served at once, one thread each; requests reach the servers one at a time, so every
-// request is one transaction whatever the clients do. A client that goes away in the
+// request is one transaction whatever the clients do. While a client holds a unit of
+// work (several requests in one transaction), the other clients' requests wait for its
+// end (at most kUnitWaitMs, then the server answers "busy"); a unit whose client goes
+// away, or stays silent for kUnitWaitMs, is rolled back. A client that goes away in the
 // middle of a request loses only the answer: what the server committed stays.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -65,12 +69,20 @@ class Daemon {
   void acceptLoop();
   void serve(Client& client);
   void serveRequests(Client& client, ServerLink& link);
-  // The client's next frame, waiting as long as its idle limit allows.
-  NetStatus nextFrame(Client& client, std::vector<uint8_t>& frame);
+  // The client's next frame, waiting as long as its idle limit allows (and, while `link`
+  // holds a unit of work, no longer than other clients wait for it).
+  NetStatus nextFrame(Client& client, std::vector<uint8_t>& frame, const ServerLink* link);
   void reap(bool all);
   // Ends the oldest client that is not logged in (other than `except`); false when none.
   // With `wait`, returns once its server connection is closed (bounded).
   bool evictOldestNotLoggedIn(const Client* except, bool wait);
+  // Records whether `client` holds a unit of work after its request; wakes the waiting
+  // clients when its unit ended. Called with serversMutex_ held.
+  void releaseUnit(const Client& client, bool holds);
+  // Waits (with `lock` on serversMutex_) until no other client holds a unit of work,
+  // kUnitWaitMs at most: every use of a server connection writes or may write. False
+  // when the wait ran out.
+  bool waitForUnit(std::unique_lock<std::mutex>& lock, const Client& client);
 
   ServerConnector& servers_;
   DaemonOptions options_;
@@ -82,6 +94,13 @@ class Daemon {
   std::list<std::shared_ptr<Client>> clients_;
   uint64_t arrivals_ = 0;
   std::mutex serversMutex_;
+  // The client whose unit of work is open, if any (guarded by serversMutex_).
+  const Client* unitHolder_ = nullptr;
+  std::condition_variable unitEnded_;
 };
+
+// How long a request waits for another client's unit of work, and how long a client may
+// keep a unit open without a request.
+constexpr int kUnitWaitMs = 10000;
 
 }  // namespace brivane

@@ -11,6 +11,7 @@ struct AddingCounts {
   uint32_t created = 0;     // CREATED.RPT lines (would be created, in a mock run)
   uint32_t notCreated = 0;  // NOTCREAT.RPT lines
   uint32_t modified = 0;    // MODIFIED.RPT lines
+  uint32_t notHandled = 0;  // of the NOTCREAT.RPT lines: people a lost server left undone
 };
 
 }  // namespace velm

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -35,26 +37,60 @@ std::string fixed(const char* text, std::size_t width) {
   return field;
 }
 
-// Opens `path` for writing, creating it readable and writable by its owner only;
-// `truncate` empties an existing file, otherwise writes go to its end.
-FilePtr openOwnerOnly(const std::string& path, bool truncate) {
-  const int fd = createOwnerOnlyFile(path, truncate);
-  if (fd < 0) return nullptr;
+// Test hook: bytes that report writes may still put on disk (-1: no limit).
+long gReportBytesLeft = -1;
+
 #ifdef _WIN32
-  FilePtr file(::_fdopen(fd, truncate ? "wb" : "ab"));
-  if (!file) ::_close(fd);
+long fileEnd(int fd) { return ::_lseek(fd, 0, SEEK_END); }
+int writeSome(int fd, const char* p, std::size_t n) {
+  return ::_write(fd, p, static_cast<unsigned>(n));
+}
+bool cutBack(int fd, long size) { return ::_chsize(fd, size) == 0; }
+int closeFd(int fd) { return ::_close(fd); }
 #else
-  FilePtr file(::fdopen(fd, truncate ? "wb" : "ab"));
-  if (!file) ::close(fd);
+long fileEnd(int fd) { return static_cast<long>(::lseek(fd, 0, SEEK_END)); }
+ssize_t writeSome(int fd, const char* p, std::size_t n) { return ::write(fd, p, n); }
+bool cutBack(int fd, long size) { return ::ftruncate(fd, size) == 0; }
+int closeFd(int fd) { return ::close(fd); }
 #endif
-  return file;
+
+// Every byte or false: a short write (a full disk) is a failed write.
+bool writeAll(int fd, const std::string& bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    std::size_t chunk = left;
+    if (gReportBytesLeft >= 0) {
+      if (gReportBytesLeft == 0) return false;
+      chunk = std::min(chunk, static_cast<std::size_t>(gReportBytesLeft));
+    }
+    const auto written = writeSome(fd, p, chunk);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    if (gReportBytesLeft >= 0) gReportBytesLeft -= static_cast<long>(written);
+    p += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return true;
 }
 
+// Writes `text` in text mode to `path`, created readable and writable by its owner only;
+// `truncate` empties an existing file, otherwise the text goes to its end. The text is
+// written whole or not at all: after a failed or short write the file is cut back to
+// where it ended, so that no half line is left for the batch runner to read.
 bool writeOwnerOnly(const std::string& path, const std::string& text, bool truncate) {
-  FilePtr file = openOwnerOnly(path, truncate);
-  if (!file) return false;
-  bool written = writeText(file.get(), text);
-  return std::fclose(file.release()) == 0 && written;
+  const int fd = createOwnerOnlyFile(path, truncate);
+  if (fd < 0) return false;
+  std::string bytes;
+  bytes.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  const long end = fileEnd(fd);
+  bool written = end >= 0 && writeAll(fd, bytes);
+  if (!written && end >= 0) cutBack(fd, end);
+  return closeFd(fd) == 0 && written;
 }
 
 void reportWriteFailure(VelmoranState& state, const std::string& file) {
@@ -112,11 +148,15 @@ bool printInfoToFile(VelmoranState& state, const std::string& file) {
                                        state.serverInUse)))
     return true;
   reportWriteFailure(state, file);
+  // A run whose reports cannot be written (a full disk) goes no further.
+  state.stopRun = true;
   return false;
 }
 
 bool appendOwnerOnly(const std::string& path, const std::string& text) {
   return writeOwnerOnly(path, text, false);
 }
+
+void limitReportWrites(long bytes) { gReportBytesLeft = bytes; }
 
 }  // namespace velm

@@ -43,11 +43,16 @@ bool makeAddHeaders(VelmoranState& state);
 
 // Normalises the record (trailing blanks trimmed; department, username and password
 // upper-cased) and appends its line to `file`, creating the file (owner only) when it
-// is missing. A failed write is reported; false then.
+// is missing. A failed write is reported and stops the run (`stopRun`); false then.
 bool printInfoToFile(VelmoranState& state, const std::string& file);
 
 // Appends `text` to `path` in text mode, creating a missing file readable and writable
-// by its owner only. False when it cannot be written.
+// by its owner only. Whole or not at all: false when it cannot be written completely
+// (the file is then cut back to its old end).
 bool appendOwnerOnly(const std::string& path, const std::string& text);
+
+// Tests: report writes put at most `bytes` more bytes on disk, then fail as on a full
+// disk (a short write); -1 lifts the limit.
+void limitReportWrites(long bytes);
 
 }  // namespace velm

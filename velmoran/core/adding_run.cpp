@@ -11,6 +11,7 @@
 #include "bindfunc.h"
 #include "bvcalls.h"
 #include "errmsg_run.h"
+#include "names.h"
 #include "templfile.h"
 #include "textfile.h"
 #include "texts.h"
@@ -41,10 +42,22 @@ constexpr int kTextNA = 529;
 constexpr int kTextErrorOpeningFile = 606;
 constexpr int kTextLoadingTemplates = 2500;
 constexpr int kErrorOpeningFile = 11;  // run error table: "Error opening file " + name
+constexpr int kTextErrorCreating = 278;
+constexpr int kTextNotHandled = 2850;
+constexpr int kTextRunLocked = 2851;
+constexpr int kTextRecovered = 2852;
+constexpr int kTextReportFailed = 2853;
+constexpr int kTextJournalFailed = 2854;
 
-// The server's answer when the name of a new object is taken: the object is not one
-// this run made, so a failed create must leave it alone.
-constexpr uint16_t kObjectExists = 0x89EE;
+// The workstation's code for a server that cannot be reached. While the run holds a unit
+// of work or the adding-run lock, every later call of the connection gives it too.
+constexpr uint16_t kConnectionLost = 0x88FF;
+constexpr uint16_t kInvalidConnection = 0x8801;
+constexpr uint16_t kRunLocked = 0x89A4;
+constexpr uint16_t kInvalidName = 0x89EF;
+constexpr uint16_t kInvalidPath = 0x899C;
+constexpr int kTextErrorAddingTrustee = 287;
+constexpr int kTextErrorHomeDirectory = 251;
 
 // The field of a short line on which the username column is read.
 constexpr int16_t kUsernameField = 5;
@@ -72,11 +85,98 @@ void removeFiles(std::initializer_list<const char*> files) {
   }
 }
 
-bool userObjectExists(UserLookup& server, const std::string& username) {
-  uint32_t id = 0;
-  // When the server cannot say, the account is taken to exist, so that a half-made
-  // account is not left behind.
-  return server.getObjectID(username, kObjectTypeUser, id) != kNoSuchObject;
+// A person the run did not get to because the server could not be reached: listed in
+// NOTCREAT.RPT without an error of its own (the run's one message says why).
+void listNotHandled(VelmoranState& state) {
+  USERDATA& data = state.current_data;
+  if (state.runinfo.account == 0 || data.username[0] == '\0')
+    setText(data.username, sizeof data.username, kTextNA);
+  setText(data.password, sizeof data.password, kTextNA);
+  writeNotCreated(state);
+  ++state.addingCounts.notHandled;
+}
+
+// The server's adding-run lock, held for the length of a real run and freed when the run
+// ends (the server frees it too when the run's connection ends).
+class RunLock {
+ public:
+  explicit RunLock(uint16_t conn) : conn_(conn) {}
+  ~RunLock() {
+    if (held_) BVLOCKADDINGRUN(conn_, 0);
+  }
+  RunLock(const RunLock&) = delete;
+  RunLock& operator=(const RunLock&) = delete;
+  uint16_t take() {
+    const uint16_t code = BVLOCKADDINGRUN(conn_, 1);
+    held_ = code == 0;
+    return code;
+  }
+
+ private:
+  uint16_t conn_;
+  bool held_ = false;
+};
+
+// True when the value of segment 1 of IDENTIFICATION holds `fullname`.
+bool sameFullname(const uint8_t (&value)[kSegmentSize], const std::string& fullname) {
+  const char* text = reinterpret_cast<const char*>(value);
+  const std::string stored(text, strnlen(text, kSegmentSize));
+  return stored == fullname.substr(0, kSegmentSize - 1);
+}
+
+// True when MASTER.RPT ends with `line` (as written: CR LF).
+bool masterEndsWith(const std::string& line) {
+  std::string bytes;
+  for (char c : line) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  FilePtr file = openFile(kMasterReport, "rb");
+  if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return false;
+  const long size = std::ftell(file.get());
+  const long want = static_cast<long>(bytes.size());
+  if (size < want || std::fseek(file.get(), size - want, SEEK_SET) != 0) return false;
+  std::string tail(bytes.size(), '\0');
+  return std::fread(&tail[0], 1, tail.size(), file.get()) == tail.size() && tail == bytes;
+}
+
+// A journal left by a real run that did not end: every account it made that the server
+// still has (by name, with the full name the journal recorded) is listed in this run's
+// CREATED.RPT with its password, and in MASTER.RPT when appending is chosen and the
+// line is missing there; `recovered` receives them. False when the run must stop
+// (server lost, report not written).
+bool recoverJournal(VelmoranState& state, UserLookup& server,
+                    std::vector<JournalEntry>& recovered) {
+  std::vector<JournalEntry> entries;
+  if (!readJournal(kAddingJournal, entries)) return true;
+  for (const JournalEntry& entry : entries) {
+    if (entry.status == JournalEntry::Status::NotCreated) continue;
+    uint32_t id = 0;
+    uint16_t code = server.getObjectID(entry.username, kObjectTypeUser, id);
+    uint8_t value[kSegmentSize] = {};
+    uint8_t more = 0;
+    if (code == 0)
+      code = server.readPropertyValue(entry.username, kObjectTypeUser, "IDENTIFICATION", 1,
+                                      value, more);
+    if (code == kConnectionLost) {
+      state.linkLost = true;
+      return false;
+    }
+    if (code != 0 || !sameFullname(value, entry.fullname)) continue;
+    if (!appendOwnerOnly(kCreatedReport, entry.reportLine)) {
+      errors(state, kErrorOpeningFile, kCreatedReport);
+      return false;
+    }
+    ++state.addingCounts.created;
+    recovered.push_back(entry);
+    runProcessError(state, entry.username + loadText(kTextRecovered));
+    if (entry.status == JournalEntry::Status::Pending && appendToMaster(state.iniStruct) &&
+        !masterEndsWith(entry.reportLine) && !appendOwnerOnly(kMasterReport, entry.reportLine)) {
+      errors(state, kErrorOpeningFile, kMasterReport);
+      return false;
+    }
+  }
+  return true;
 }
 
 // The run's side of the full-name and duplicate checks.
@@ -113,10 +213,13 @@ class RunSteps : public AddingRunSteps {
   UserLookup* server_;
 };
 
-// Appends the account to the name files, so that later lines see it as existing.
+// Appends the account to the name files, so that later lines see it as existing. When
+// they cannot be written the run stops: later duplicate checks would miss the account.
 void addToNameFiles(VelmoranState& state) {
   RunSteps steps(state, nullptr);
-  updateBinderyInfoFiles(steps, state.current_data.fullname, state.current_data.username);
+  if (updateBinderyInfoFiles(steps, state.current_data.fullname,
+                             state.current_data.username) == 0)
+    state.stopRun = true;
 }
 
 // The reader's record processor: the run's per-line step, Cancel, and the progress
@@ -127,9 +230,12 @@ class LineProcessor : public ListProcessor {
       : state_(state), templates_(templates), server_(server) {}
 
   int16_t runProcess(int16_t case_no) override {
-    return velm::runProcess(state_, templates_, server_, case_no);
+    if (!state_.linkLost) return velm::runProcess(state_, templates_, server_, case_no);
+    if (state_.current_user.last_name[0] != '\0') listNotHandled(state_);
+    clearGlobalUserInfo(state_.current_user, state_.current_data);
+    return 0;
   }
-  bool cancelled() override { return state_.contflag == 0; }
+  bool cancelled() override { return state_.contflag == 0 || state_.stopRun; }
   void lineStarting() override { printStatus(state_, loadText(kTextReadingUsers)); }
   void fieldRead() override { checkProgress(state_.ghWnd); }
 
@@ -208,13 +314,18 @@ int16_t processPerson(VelmoranState& state, UserLookup& server, int16_t case_no)
 
 }  // namespace
 
+uint16_t ClientUserLookup::noted(uint16_t code) {
+  if (code == kConnectionLost && linkLost_ != nullptr) *linkLost_ = true;
+  return code;
+}
+
 uint16_t ClientUserLookup::scanObject(const std::string& pattern, uint16_t type,
                                       uint32_t& objectID, std::string& name) {
   char found[kServerNameSize] = {};
   uint16_t code = BVSCANOBJECT(conn_, pattern.c_str(), type, &objectID, found, nullptr,
                                nullptr, nullptr, nullptr);
   name.assign(found, strnlen(found, sizeof found));
-  return code;
+  return noted(code);
 }
 
 uint16_t ClientUserLookup::readPropertyValue(const std::string& name, uint16_t type,
@@ -222,13 +333,13 @@ uint16_t ClientUserLookup::readPropertyValue(const std::string& name, uint16_t t
                                              uint8_t (&value)[kSegmentSize],
                                              uint8_t& moreSegments) {
   moreSegments = 0;
-  return BVREADPROPERTYVALUE(conn_, name.c_str(), type, property.c_str(), segment, value,
-                             &moreSegments, nullptr);
+  return noted(BVREADPROPERTYVALUE(conn_, name.c_str(), type, property.c_str(), segment,
+                                   value, &moreSegments, nullptr));
 }
 
 uint16_t ClientUserLookup::getObjectID(const std::string& name, uint16_t type,
                                        uint32_t& objectID) {
-  return BVGETOBJECTID(conn_, name.c_str(), type, &objectID);
+  return noted(BVGETOBJECTID(conn_, name.c_str(), type, &objectID));
 }
 
 int16_t runProcess(VelmoranState& state, AddingTemplates& templates, UserLookup& server,
@@ -268,36 +379,139 @@ int16_t runProcess(VelmoranState& state, AddingTemplates& templates, UserLookup&
   return result;
 }
 
-int16_t do_it(VelmoranState& state, UserLookup& server) {
+namespace {
+
+// The names the server refuses, judged by its own rules before anything is made, so that
+// a mock run and a real run refuse the same people with the same report: a username that
+// is no object name, and a home directory (the first 8 characters) that is no DOS name.
+bool refusedName(VelmoranState& state, const std::string& username) {
+  if (!brivane::server::validObjectName(brivane::server::upperCase(username))) {
+    reportUserError(state, username, kTextErrorCreating, kInvalidName);
+    return true;
+  }
+  const CHANGES& t = state.gchange;
+  if (t.fdirHome == 0) return false;
+  const std::string base(t.dirHome, strnlen(t.dirHome, sizeof t.dirHome));
+  const std::string path = homeDirectoryPath(base, username);
+  if (path.empty() ||
+      brivane::server::validDosName(brivane::server::upperCase(username.substr(0, 8))))
+    return false;
+  reportUserError(state, username, kTextErrorAddingTrustee, kInvalidPath, path + ".");
+  reportUserError(state, username, kTextErrorHomeDirectory, kInvalidPath);
+  return true;
+}
+
+// The account could not be reported: it is removed again, so that no account is left
+// whose password nobody got, and the run stops.
+void unreportable(VelmoranState& state, const std::string& username) {
+  printStatus(state, loadText(kTextDeletingAccount));
+  const uint16_t deleted = deleteUserSelection(state, username);
+  if (deleted != 0) {
+    // The journal keeps the account pending: the next run lists it.
+    runProcessError(state, username + loadText(kTextErrorDeleting));
+    errorCodes(state, deleted);
+  } else if (state.journal != nullptr) {
+    state.journal->notCreated(username);
+  }
+  runProcessError(state, username + loadText(kTextReportFailed));
+  state.stopRun = true;
+}
+
+}  // namespace
+
+// A real account is one unit of work on the server: made whole or not at all, and
+// reported only after the server said it keeps it. The journal records it (with what
+// the report line will hold) before the unit begins, so that a crash before the line is
+// written leaves it to the next run to report.
+int16_t do_it(VelmoranState& state, UserLookup& /*server*/) {
   const std::string username = state.current_data.username;
   const std::string password = state.current_data.password;
+  const uint16_t conn = state.gconn;
+  AddingJournal* journal = state.journal;
+  if (refusedName(state, username)) {
+    writeNotCreated(state);
+    return 0;
+  }
+  optomizeGlobalUserInfo(state.current_user, state.current_data);
+  const std::string line =
+      reportLine(state.current_user, state.current_data, state.serverInUse);
+  if (journal != nullptr && !journal->pending(username, state.current_data.fullname, line)) {
+    runProcessError(state, loadText(kTextJournalFailed) + kAddingJournal);
+    state.stopRun = true;
+    return 0;
+  }
   printStatus(state, loadText(kTextCreatingAccount));
-  uint16_t code = createUser(state, username, password);
+  uint16_t code = BVBEGINUNITOFWORK(conn);
+  const bool unit = code == 0;
+  if (!unit) reportUserError(state, username, kTextErrorCreating, code);
+  if (code == 0) code = createUser(state, username, password);
   if (code == 0) {
     printStatus(state, loadText(kTextWritingRestrictions));
     code = writeUserSelection(state, username);
   }
   if (code == 0) code = writeAddingSelection(state, username);
+  bool ending = false;
+  if (code == 0 && journal != nullptr && !journal->durable()) {
+    // Without its journal line on the disk the account is not kept.
+    BVENDUNITOFWORK(conn, 0);
+    runProcessError(state, loadText(kTextJournalFailed) + kAddingJournal);
+    state.stopRun = true;
+    writeNotCreated(state);
+    return 0;
+  }
   if (code == 0) {
-    printInfoToFile(state, kCreatedReport);
+    ending = true;
+    code = BVENDUNITOFWORK(conn, 1);
+    if (code != 0) reportUserError(state, username, kTextErrorCreating, code);
+  }
+
+  if (code == 0) {
+    if (!printInfoToFile(state, kCreatedReport)) {
+      unreportable(state, username);
+      return 0;
+    }
     ++state.addingCounts.created;
-    if (appendToMaster(state.iniStruct)) printInfoToFile(state, kMasterReport);
+    if (appendToMaster(state.iniStruct) && !printInfoToFile(state, kMasterReport)) {
+      if (journal != nullptr) journal->created(username);
+      runProcessError(state, username + loadText(kTextReportFailed));
+      state.stopRun = true;
+      return 0;
+    }
+    if (journal != nullptr) journal->created(username);
     addToNameFiles(state);
     return 1;
   }
 
-  writeNotCreated(state);
-  if (code == kObjectExists || !userObjectExists(server, username)) return 0;
-  printStatus(state, loadText(kTextDeletingAccount));
-  const uint16_t deleted = deleteUserSelection(state, username);
-  if (deleted != 0) {
-    runProcessError(state, username + loadText(kTextErrorDeleting));
-    errorCodes(state, deleted);
+  if (code == kConnectionLost) {
+    // The server rolls back a unit whose link is gone; only when the end itself went
+    // unanswered can the account exist, and the journal keeps it for the next run.
+    state.linkLost = true;
+    if (!ending) {
+      if (journal != nullptr) journal->notCreated(username);
+      listNotHandled(state);
+    }
+    return 0;
   }
+  writeNotCreated(state);
+  if (unit && !ending) {
+    // Nothing of the half-made account is kept: its unit is rolled back.
+    printStatus(state, loadText(kTextDeletingAccount));
+    const uint16_t undone = BVENDUNITOFWORK(conn, 0);
+    if (undone == kConnectionLost) state.linkLost = true;
+    if (undone != 0 && undone != kConnectionLost) {
+      runProcessError(state, username + loadText(kTextErrorDeleting));
+      errorCodes(state, undone);
+    }
+  }
+  if (journal != nullptr) journal->notCreated(username);
   return 0;
 }
 
 int16_t do_it_mock(VelmoranState& state) {
+  if (refusedName(state, state.current_data.username)) {
+    writeNotCreated(state);
+    return 0;
+  }
   printInfoToFile(state, kCreatedReport);
   ++state.addingCounts.created;
   addToNameFiles(state);
@@ -329,6 +543,24 @@ int32_t runAddUsers(VelmoranState& state, const std::string& filename, int16_t c
   if (cancelled()) return 1;
   startAddonRun(state.addon);
   state.addingCounts = AddingCounts{};
+  state.linkLost = false;
+  state.stopRun = false;
+  state.journal = nullptr;
+  // A real run holds the server for its whole length, so that a second one cannot read
+  // the same names at the same time and make every person twice. It is taken before the
+  // reports are touched: they may be another run's, still being written.
+  RunLock runLock(state.gconn);
+  if (crun == 0) {
+    const uint16_t locked = runLock.take();
+    if (locked == kRunLocked) {
+      runProcessError(state, loadText(kTextRunLocked));
+      return 1;
+    }
+    if (locked != 0 && locked != kInvalidConnection) {
+      errorCodes(state, locked);
+      return 1;
+    }
+  }
   removeFiles({kCreatedReport, kNotCreatedReport, kModifiedReport, kFullnameFile,
                kUsernameFile});
   deleteErrorLog();
@@ -347,8 +579,42 @@ int32_t runAddUsers(VelmoranState& state, const std::string& filename, int16_t c
     runProcessError(state, loadText(kTextBadAlgorithm));
   if (cancelled()) return 1;
 
-  ClientUserLookup clientLookup(state.gconn);
+  ClientUserLookup clientLookup(state.gconn, &state.linkLost);
   UserLookup& lookup = server != nullptr ? *server : clientLookup;
+  // What a real run that did not end left is reported before anything new is made; then
+  // this run's journal replaces its journal.
+  AddingJournal journal;
+  if (crun == 0) {
+    std::vector<JournalEntry> recovered;
+    if (!recoverJournal(state, lookup, recovered)) {
+      if (state.linkLost) errorCodes(state, kConnectionLost);
+      return 1;
+    }
+    if (!journal.start(kAddingJournal)) {
+      runProcessError(state, loadText(kTextJournalFailed) + kAddingJournal);
+      return 1;
+    }
+    // The new journal carries them on: this run's CREATED.RPT lists them now.
+    for (const JournalEntry& entry : recovered) {
+      if (!journal.pending(entry.username, entry.fullname, entry.reportLine) ||
+          !journal.created(entry.username)) {
+        runProcessError(state, loadText(kTextJournalFailed) + kAddingJournal);
+        return 1;
+      }
+    }
+    state.journal = &journal;
+  }
+  // The journal is deleted when the run ended whole or was cancelled and nothing in it
+  // waits for the next run. After a lost server or a report that could not be written it
+  // stays, so that the rerun lists again what this run made (its CREATED.RPT is deleted).
+  struct JournalEnd {
+    VelmoranState& state;
+    AddingJournal& journal;
+    ~JournalEnd() {
+      state.journal = nullptr;
+      journal.finish(journal.settled() && !state.linkLost && !state.stopRun);
+    }
+  } journalEnd{state, journal};
   if (state.runinfo.account == 0) {
     RunSteps steps(state, &lookup);
     const int16_t built =
@@ -371,6 +637,12 @@ int32_t runAddUsers(VelmoranState& state, const std::string& filename, int16_t c
   const int16_t read = readAndRun(filename, delimeterFlag, addingListLayout(caccounts),
                                   state.current_user, state.current_data, processor);
   templates.handle.close();
+  if (state.linkLost) {
+    runProcessError(state, loadText(kTextNotHandled) +
+                               std::to_string(state.addingCounts.notHandled));
+    return 1;
+  }
+  if (state.stopRun) return 1;
   if (state.contflag == 0) return 1;  // the name files stay until the next run
   if (read == 0) {
     errors(state, kErrorOpeningFile, filename);

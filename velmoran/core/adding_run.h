@@ -18,7 +18,9 @@ namespace velm {
 // server of `gconn`.
 class ClientUserLookup : public UserLookup {
  public:
-  explicit ClientUserLookup(uint16_t conn) : conn_(conn) {}
+  // `linkLost`, when given, is set when a look-up finds the server unreachable.
+  explicit ClientUserLookup(uint16_t conn, bool* linkLost = nullptr)
+      : conn_(conn), linkLost_(linkLost) {}
   uint16_t scanObject(const std::string& pattern, uint16_t type, uint32_t& objectID,
                       std::string& name) override;
   uint16_t readPropertyValue(const std::string& name, uint16_t type,
@@ -27,7 +29,9 @@ class ClientUserLookup : public UserLookup {
   uint16_t getObjectID(const std::string& name, uint16_t type, uint32_t& objectID) override;
 
  private:
+  uint16_t noted(uint16_t code);
   uint16_t conn_;
+  bool* linkLost_;
 };
 
 // The template file an adding run holds open, and its index.
@@ -42,8 +46,11 @@ struct AddingTemplates {
 // `templatename` the template file; `userAlgorithm` the seven-digit code;
 // `delimeterFlag` the list's delimiter code; `cmodifyIfDup` 1 apply the template to
 // existing accounts. Returns 0 when the list was processed, 1 when the run stopped
-// early (Cancel, a missing file, a template file that cannot be opened), or the failure
-// of building the name files. `server` answers the duplicate checks (the client
+// early (Cancel, a missing file, a template file that cannot be opened, another real run
+// holding the server, the server lost, a report or the journal that cannot be written),
+// or the failure of building the name files. A real run holds the server's adding-run
+// lock, makes each account in one unit of work and keeps a journal (addjournal.h); it
+// first lists in CREATED.RPT what a real run that did not end left on the server. `server` answers the duplicate checks (the client
 // library when null).
 int32_t runAddUsers(VelmoranState& state, const std::string& filename, int16_t caccounts,
                     int16_t cpassword, int16_t crun, const std::string& templatename,

@@ -11,6 +11,7 @@
 
 #include "acctrec.h"
 #include "adding_counts.h"
+#include "addjournal.h"
 #include "addon.h"
 #include "iniparse.h"
 #include "runfunctions.h"
@@ -96,6 +97,12 @@ struct VelmoranState {
   USERNAME_CREATION_NAMES uname{};
   AddonState addon;
   AddingCounts addingCounts;
+  // The real run's journal (not owned; null in a mock run), and why the run stops before
+  // the end of its list: `linkLost` the server could not be reached (the rest of the list
+  // is listed as not handled), `stopRun` a report or the journal could not be written.
+  AddingJournal* journal = nullptr;
+  bool linkLost = false;
+  bool stopRun = false;
 
   // The entry points of the runs the dispatcher calls.
   RunFunctions runs;

@@ -136,19 +136,25 @@ TEST_F(ServerTest, PasswordChangeRules) {
   EXPECT_EQ(0, again.login("JDOE", "fifth"));
 }
 
-TEST_F(ServerTest, AccountWithoutPasswordLogsInWithEmptyPassword) {
+TEST_F(ServerTest, AccountWhosePasswordWasNeverSetAcceptsNone) {
   Client admin = supervisor();
   ASSERT_EQ(0, admin.call(req::createObject("GUEST", kUser)));
   // Without a PASSWORD property nobody logs in as the object: groups never do.
   Client none = connect();
   EXPECT_EQ(code::kFailure, none.login("GUEST", ""));
   EXPECT_EQ(code::kFailure, none.call(req::loginPlain("EVERYONE", "", kGroup)));
+  // A PASSWORD property without a value (a crash between making it and setting it) lets
+  // nobody in, not even with the empty password.
   ASSERT_EQ(0, admin.call(req::createProperty("GUEST", kUser, "PASSWORD", 0, 0x44)));
-  Client c = connect();
-  EXPECT_EQ(code::kFailure, c.login("GUEST", "x"));
-  EXPECT_EQ(0, c.login("GUEST", ""));
-  Client k = connect();
-  EXPECT_EQ(0, k.loginKeyed("GUEST", ""));
+  for (const char* password : {"", "x"}) {
+    SCOPED_TRACE(password);
+    EXPECT_EQ(code::kFailure, connect().login("GUEST", password));
+    EXPECT_EQ(code::kFailure, connect().loginKeyed("GUEST", password));
+  }
+  // The supervisor sets the first password; then it is the one accepted.
+  ASSERT_EQ(0, admin.call(req::changePassword("GUEST", kUser, "", "first")));
+  EXPECT_EQ(0, connect().login("GUEST", "first"));
+  EXPECT_EQ(code::kFailure, connect().login("GUEST", ""));
 }
 
 TEST_F(ServerTest, LoginControlRestrictionsRefuseLogins) {

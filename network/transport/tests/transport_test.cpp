@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "daemon.h"
@@ -16,7 +17,8 @@ namespace {
 
 // A network with one server, FS1, of `slots` connections: a request answers with its
 // block reversed and the function as completion code (0xE3 -> 0). Function 0x77 takes a
-// while and counts; function kLogin logs the connection in.
+// while and counts; function kLogin logs the connection in; 0x66 opens a unit of work on
+// the link and 0x67 ends it. The functions carried out are logged in order.
 constexpr uint8_t kLogin = 0x14;
 
 class FakeServers : public ServerConnector {
@@ -24,6 +26,8 @@ class FakeServers : public ServerConnector {
   std::atomic<int> committed{0};
   std::atomic<int> open{0};
   std::atomic<int> slots{1000};
+  std::mutex logMutex;
+  std::vector<uint8_t> log;
   uint8_t connect(const std::string& name, std::unique_ptr<ServerLink>& link) override {
     if (name != "FS1") return kConnectNoSuchServer;
     if (open >= slots) return kConnectUnreachable;  // every connection of the server in use
@@ -35,8 +39,17 @@ class FakeServers : public ServerConnector {
   struct Link : ServerLink, LoginState {
     explicit Link(FakeServers& s) : servers(s) { ++servers.open; }
     ~Link() override { --servers.open; }
+    bool holdsUnit() const override { return unit; }
     uint8_t request(uint8_t function, const std::vector<uint8_t>& block,
                     std::vector<uint8_t>& reply) override {
+      {
+        std::lock_guard<std::mutex> lock(servers.logMutex);
+        servers.log.push_back(function);
+      }
+      if (function == 0x66 || function == 0x67) {
+        unit = function == 0x66;
+        return 0;
+      }
       if (function == 0x77) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ++servers.committed;
@@ -52,6 +65,7 @@ class FakeServers : public ServerConnector {
     bool loggedIn() const override { return in; }
     FakeServers& servers;
     bool in = false;
+    bool unit = false;
   };
 };
 
@@ -163,6 +177,38 @@ TEST_F(Fixture, ClientGoneMidRequestLosesNothingCommitted) {
   }
   EXPECT_EQ(servers.committed, 1);
   EXPECT_EQ(servers.open, 0);  // the server connection was closed with the client
+}
+
+TEST_F(Fixture, OtherClientsWaitForAUnitOfWork) {
+  auto c = connector();
+  for (const bool holderLeaves : {false, true}) {
+    SCOPED_TRACE(holderLeaves ? "the holder goes away" : "the holder ends its unit");
+    servers.log.clear();
+    std::unique_ptr<ServerLink> holder, other;
+    ASSERT_EQ(c.connect("FS1", holder), 0);
+    ASSERT_EQ(c.connect("FS1", other), 0);
+    std::vector<uint8_t> reply;
+    ASSERT_EQ(holder->request(0x66, {}, reply), 0);
+    uint8_t otherCode = 0xFF;
+    std::thread waiting([&] {
+      std::vector<uint8_t> r;
+      otherCode = other->request(0xE3, {1}, r);
+    });
+    // Time for the other request to reach the daemon; it must wait whatever the timing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(holder->request(0xE2, {}, reply), 0xE2);  // the unit goes on meanwhile
+    if (holderLeaves) {
+      holder.reset();
+    } else {
+      ASSERT_EQ(holder->request(0x67, {}, reply), 0);
+    }
+    waiting.join();
+    EXPECT_EQ(otherCode, 0);
+    std::lock_guard<std::mutex> lock(servers.logMutex);
+    const std::vector<uint8_t> order =
+        holderLeaves ? std::vector<uint8_t>{0x66, 0xE2, 0xE3} : std::vector<uint8_t>{0x66, 0xE2, 0x67, 0xE3};
+    EXPECT_EQ(servers.log, order);
+  }
 }
 
 TEST_F(Fixture, MalformedAndOversizedFramesAreRefused) {

@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 
+#include "addjournal.h"
+#include "adding.h"
 #include "adding_reports.h"
 #include "adding_run.h"
 #include "bindfunc.h"
 #include "bvcalls.h"
 #include "network.h"
+#include "protocol.h"
 #include "recorders.h"
 #include "templcmd.h"
 #include "wadapted.h"
@@ -309,6 +313,160 @@ TEST_F(AddingRun, MissingFilesStopTheRunWithAMessage) {
   ASSERT_EQ(runAddUsers(state, kList, 0, 1, 1, kTemplates, "99", -1, 0), 0);
   EXPECT_EQ(readBytes(kErrorLogFile), "Bad username algorithm data.  Using default algorithm.\r\n");
   EXPECT_EQ(usernames("CREATED.RPT"), std::vector<std::string>{"DOEJ"});
+}
+
+// --- Nothing lost when the disk, the run or the server fails -------------------------
+
+TEST_F(AddingRun, AReportLineThatCannotBeWrittenStopsTheRunAndLosesNoPassword) {
+  // The disk fills up (a short write) inside the first CREATED.RPT line, or inside its
+  // MASTER.RPT copy: CREATED.RPT, NOTCREAT.RPT, MODIFIED.RPT and MASTER.RPT got their
+  // headers first.
+  const std::string created = line("DOEJ", "Doe", "John", "", "STAFF", "DOEJ", "");
+  struct Case {
+    const char* what;
+    long room;          // bytes the disk takes after the headers
+    bool accountKept;   // reported in CREATED.RPT, so kept
+  };
+  const Case cases[] = {{"CREATED.RPT line cut", 17, false},
+                        {"MASTER.RPT line cut", static_cast<long>(created.size()) + 9, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (exists("DOEJ")) {
+      ASSERT_EQ(deleteUserSelection(state, "DOEJ"), 0);
+    }
+    std::error_code ec;
+    fs::remove("MASTER.RPT", ec);
+    writeBytes(kList, "Doe\tJohn\t\tSTAFF\nRoe\tRita\t\tSTAFF\n");
+    limitReportWrites(4 * static_cast<long>(header().size()) + c.room);
+    EXPECT_EQ(run(0), 1);
+    limitReportWrites(-1);
+    EXPECT_EQ(exists("DOEJ"), c.accountKept);
+    EXPECT_FALSE(exists("ROER"));  // the run stopped
+    // No half line is left behind.
+    EXPECT_EQ(readBytes("CREATED.RPT"), header() + (c.accountKept ? created : ""));
+    EXPECT_EQ(readBytes("MASTER.RPT"), header());
+    EXPECT_NE(readBytes(kErrorLogFile).find(
+                  "DOEJ: the report line could not be written; the account was removed and "
+                  "the run stopped."),
+              std::string::npos)
+        << readBytes(kErrorLogFile);
+    // The next run lists the kept account again, so its password is not lost with the
+    // report the next run replaces.
+    writeBytes(kList, "Poe\tEdgar\t\tSTAFF\n");
+    ASSERT_EQ(run(0), 0);
+    const std::vector<std::string> listed =
+        c.accountKept ? std::vector<std::string>{"DOEJ", "POEE"}
+                      : std::vector<std::string>{"POEE"};
+    EXPECT_EQ(usernames("CREATED.RPT"), listed);
+    EXPECT_FALSE(fs::exists(kAddingJournal));
+    ASSERT_EQ(deleteUserSelection(state, "POEE"), 0);
+  }
+}
+
+TEST_F(AddingRun, ARunThatDidNotEndIsListedByTheNextRealRun) {
+  // What a killed run left: DOEJ made and not yet reported, ROER made and reported,
+  // GONE never made (its unit rolled back), NOPE not created, and OTHER the name of an
+  // account of another person.
+  std::strcpy(state.current_data.fullname, "John Doe");
+  ASSERT_EQ(createUser(state, "DOEJ", "DOEJ1234"), 0);
+  std::strcpy(state.current_data.fullname, "Rita Roe");
+  ASSERT_EQ(createUser(state, "ROER", "ROER1234"), 0);
+  std::strcpy(state.current_data.fullname, "Olga Other");
+  ASSERT_EQ(createUser(state, "OTHER", "X"), 0);
+  const std::string doej = line("DOEJ", "Doe", "John", "", "STAFF", "DOEJ1234", "a\tb");
+  const std::string roer = line("ROER", "Roe", "Rita", "", "STAFF", "ROER1234", "");
+  auto escaped = [](std::string text) {
+    std::string out;
+    for (char ch : text) {
+      if (ch == '\t') out += "\\t";
+      else if (ch == '\n') out += "\\n";
+      else if (ch != '\r') out += ch;
+    }
+    return out;
+  };
+  writeBytes(kAddingJournal, "VELMJNL 1\n"
+                             "P\tDOEJ\tJohn Doe\t" + escaped(doej) + "\n"
+                             "P\tROER\tRita Roe\t" + escaped(roer) + "\n"
+                             "C\tROER\n"
+                             "P\tGONE\tGone Away\tx\\n\n"
+                             "P\tNOPE\tNo Pe\ty\\n\n"
+                             "N\tNOPE\n"
+                             "P\tOTHER\tJohn Doe\tz\\n\n"
+                             "P\tCUT\tCut Sho");  // the crash came in the middle of a line
+  writeBytes("MASTER.RPT", header() + roer);
+
+  // A mock run leaves the journal to the next real run.
+  writeBytes(kList, "Poe\tEdgar\t\tSTAFF\n");
+  ASSERT_EQ(run(1), 0);
+  EXPECT_TRUE(fs::exists(kAddingJournal));
+
+  ASSERT_EQ(run(0), 0);
+  EXPECT_EQ(readBytes("CREATED.RPT"),
+            header() + doej + roer + line("POEE", "Poe", "Edgar", "", "STAFF", "POEE", ""));
+  // MASTER.RPT had ROER's line already; DOEJ's was missing.
+  EXPECT_EQ(readBytes("MASTER.RPT"),
+            header() + roer + doej + line("POEE", "Poe", "Edgar", "", "STAFF", "POEE", ""));
+  EXPECT_EQ(readBytes(kErrorLogFile),
+            "DOEJ: made by a run that did not end; listed again in CREATED.RPT.\r\n"
+            "ROER: made by a run that did not end; listed again in CREATED.RPT.\r\n");
+  EXPECT_FALSE(fs::exists(kAddingJournal));
+}
+
+TEST_F(AddingRun, ASecondRealRunIsRefusedWhileOneHoldsTheServer) {
+  auto network = brivane::server::Network::open(work.path() / "net");
+  ASSERT_TRUE(network);
+  auto other = network->connect("FS1");
+  ASSERT_TRUE(other);
+  auto call = [&](uint8_t function, brivane::protocol::BlockWriter w) {
+    std::vector<uint8_t> reply;
+    return other->request(function, w.finish(), reply);
+  };
+  brivane::protocol::BlockWriter login;
+  login.u8(brivane::protocol::bindery::kLoginPlain).u16(brivane::protocol::kTypeUser)
+      .name("SUPERVISOR").name("SECRET");
+  ASSERT_EQ(call(brivane::protocol::kFunctionBindery, login), 0);
+  brivane::protocol::BlockWriter lock;
+  lock.u8(brivane::protocol::service::kAddingRunLock).u8(1);
+  ASSERT_EQ(call(brivane::protocol::kFunctionService, lock), 0);
+
+  writeBytes("CREATED.RPT", "the other run's report");
+  writeBytes(kList, "Doe\tJohn\t\tSTAFF\n");
+  EXPECT_EQ(run(0), 1);
+  EXPECT_FALSE(exists("DOEJ"));
+  EXPECT_EQ(readBytes("CREATED.RPT"), "the other run's report");
+  EXPECT_NE(readBytes(kErrorLogFile).find("Another adding run holds the server: wait until "
+                                          "it ends, then start this run again.\r\n"),
+            std::string::npos);
+  // A mock run changes nothing on the server: it may run beside.
+  EXPECT_EQ(run(1), 0);
+
+  other.reset();  // the holder's connection ends: the lock is free
+  EXPECT_EQ(run(0), 0);
+  EXPECT_TRUE(exists("DOEJ"));
+}
+
+TEST_F(AddingRun, MockAndRealRunsRefuseTheNamesTheServerRefuses) {
+  // Supplied usernames: a control character, a character no object name takes, and a
+  // home directory (the first 8 characters) that is no DOS name.
+  writeBytes(kList,
+             "Doe\tJohn\t\tSTAFF\tDO\x01J\n"
+             "Roe\tRita\t\tSTAFF\tRO:R\n"
+             "Poe\tEdgar\t\tSTAFF\tAB.CDEFGH\n"
+             "Lee\tAnn\t\tSTAFF\tLEEA\n");
+  ASSERT_EQ(run(1, 1, 0, 1), 0);
+  const std::string mockCreated = readBytes("CREATED.RPT");
+  const std::string mockRefused = readBytes("NOTCREAT.RPT");
+  const std::string mockErrors = readBytes(kErrorLogFile);
+  EXPECT_EQ(usernames("CREATED.RPT"), std::vector<std::string>{"LEEA"});
+  ASSERT_EQ(run(0, 1, 0, 1), 0);
+  EXPECT_EQ(readBytes("CREATED.RPT"), mockCreated);
+  EXPECT_EQ(readBytes("NOTCREAT.RPT"), mockRefused);
+  EXPECT_EQ(readBytes(kErrorLogFile), mockErrors);
+  EXPECT_NE(mockErrors.find("RO:R: Error creating user account."), std::string::npos) << mockErrors;
+  EXPECT_NE(mockErrors.find("AB.CDEFGH: Error adding user as a trustee of SYS:\\USERS\\AB.CDEFG."),
+            std::string::npos)
+      << mockErrors;
+  for (const char* user : {"DO\x01J", "RO:R", "AB.CDEFGH"}) EXPECT_FALSE(exists(user)) << user;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The naming rules of the server: object, property and volume names, DOS file names,
-// scan patterns. Names are stored upper case (ASCII letters only are folded).
+// scan patterns. Names are stored upper case (ASCII letters only are folded). Shared
+// with the clients that must judge a name as the server will (a mock adding run).
 #pragma once
 
 #include <string>

@@ -1,0 +1,78 @@
+// Units of work (several requests of one connection in one transaction), the adding-run
+// lock.
+#include "fixture.h"
+
+namespace brivane {
+namespace testing {
+namespace {
+
+
+Req beginUnit() { return req::make(0xF2, req::sub(svc::kBeginUnit)); }
+Req endUnit(bool commit) { return req::make(0xF2, req::sub(svc::kEndUnit).u8(commit ? 1 : 0)); }
+Req runLock(bool take) { return req::make(0xF2, req::sub(svc::kAddingRunLock).u8(take ? 1 : 0)); }
+
+TEST_F(ServerTest, UnitIsKeptWholeOrNotAtAll) {
+  struct Case {
+    const char* name;
+    int end;  // 1 commit, 0 roll back, -1 the connection ends with the unit open
+    bool kept;
+  };
+  const Case cases[] = {{"KEPT", 1, true}, {"UNDONE", 0, false}, {"LEFT", -1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      Client admin = supervisor();
+      ASSERT_EQ(0, admin.call(beginUnit()));
+      ASSERT_EQ(0, admin.createUser(c.name, "pw"));
+      // A failed request inside the unit takes back only itself.
+      EXPECT_EQ(code::kObjectExists, admin.call(req::createObject(c.name, kUser)));
+      EXPECT_NE(0u, admin.idOf(c.name));  // the unit sees its own changes
+      if (c.end >= 0) {
+        EXPECT_EQ(0, admin.call(endUnit(c.end == 1)));
+      }
+    }
+    Client other = supervisor();
+    EXPECT_EQ(c.kept, other.idOf(c.name) != 0);
+    EXPECT_EQ(c.kept ? 0 : 0x89FF, connect().login(c.name, "pw"));
+  }
+}
+
+TEST_F(ServerTest, UnitRequestsAreChecked) {
+  Client anonymous = connect();
+  EXPECT_EQ(0x89FF, anonymous.call(beginUnit()));  // only a logged-in connection
+  Client admin = supervisor();
+  EXPECT_EQ(0x89FF, admin.call(endUnit(true)));  // no unit open
+  ASSERT_EQ(0, admin.call(beginUnit()));
+  EXPECT_EQ(0x89FF, admin.call(beginUnit()));  // one at a time
+  EXPECT_EQ(code::kMalformedRequest, admin.call(req::make(0xF2, req::sub(svc::kEndUnit))));
+  EXPECT_EQ(0, admin.call(endUnit(false)));
+}
+
+TEST_F(ServerTest, LogoutInsideUndoneUnitIsUndone) {
+  Client admin = supervisor();
+  ASSERT_EQ(0, admin.call(beginUnit()));
+  ASSERT_EQ(0, admin.call(req::make(0xF2, req::sub(svc::kLogout))));
+  ASSERT_EQ(0, admin.call(endUnit(false)));
+  // Still SUPERVISOR: the logout went with the unit.
+  EXPECT_EQ(0, admin.call(req::createObject("AFTER", kUser)));
+}
+
+TEST_F(ServerTest, AddingRunLockIsOneConnectionsUntilItEnds) {
+  Client first = supervisor();
+  ASSERT_EQ(0, first.call(runLock(true)));
+  EXPECT_EQ(0, first.call(runLock(true)));  // taking it again is fine
+  {
+    Client second = supervisor();
+    EXPECT_EQ(code::kRunLocked, second.call(runLock(true)));
+    ASSERT_EQ(0, first.call(runLock(false)));
+    EXPECT_EQ(0, second.call(runLock(true)));
+    EXPECT_EQ(code::kRunLocked, first.call(runLock(true)));
+  }
+  // The holder's connection ended: the lock is free.
+  EXPECT_EQ(0, first.call(runLock(true)));
+  EXPECT_EQ(0x89FF, connect().call(runLock(true)));  // only a logged-in connection
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace brivane
