@@ -40,6 +40,7 @@ constexpr int kTextNotFound = 528;
 constexpr int kTextNA = 529;
 constexpr int kTextErrorOpeningFile = 606;
 constexpr int kTextLoadingTemplates = 2500;
+constexpr int kTextNoRandomSource = 2829;
 constexpr int kErrorOpeningFile = 11;  // run error table: "Error opening file " + name
 
 // The server's answer when the name of a new object is taken: the object is not one
@@ -75,8 +76,9 @@ void removeFiles(std::initializer_list<const char*> files) {
 bool userObjectExists(UserLookup& server, const std::string& username) {
   uint32_t id = 0;
   // When the server cannot say, the account is taken to exist, so that a half-made
-  // account is not left behind.
-  return server.getObjectID(username, kObjectTypeUser, id) != kNoSuchObject;
+  // account is not left behind. A name the server refuses names no object.
+  const uint16_t code = server.getObjectID(username, kObjectTypeUser, id);
+  return code != kNoSuchObject && code != kInvalidName;
 }
 
 // The run's side of the full-name and duplicate checks.
@@ -186,6 +188,9 @@ int16_t processPerson(VelmoranState& state, UserLookup& server, int16_t case_no)
       refuseShortLine(state, kTextFewFieldsUsername);
       return 0;
     }
+    // Blanks before a supplied username are not part of it.
+    const std::size_t blanks = std::strspn(data.username, " ");
+    std::memmove(data.username, data.username + blanks, std::strlen(data.username) - blanks + 1);
     if (data.username[0] == '\0') {
       if (data.password[0] == '\0') setText(data.password, sizeof data.password, kTextNA);
       setText(data.username, sizeof data.username, kTextNotFound);
@@ -237,7 +242,9 @@ int16_t runProcess(VelmoranState& state, AddingTemplates& templates, UserLookup&
   USERDATA& data = state.current_data;
   lower_to_upper_case(user.department);
   lower_to_upper_case(data.username);
-  if (user.last_name[0] == '\0') return 0;
+  // A line whose first field is empty or blank (in space mode a line that begins with
+  // blanks) is no person, whatever the number of spaces that separate fields.
+  if (user.last_name[std::strspn(user.last_name, " ")] == '\0') return 0;
   ++state.addingCounts.read;
 
   optomizeGlobalUserInfo(user, data);
@@ -287,7 +294,9 @@ int16_t do_it(VelmoranState& state, UserLookup& server) {
   }
 
   writeNotCreated(state);
-  if (code == kObjectExists || !userObjectExists(server, username)) return 0;
+  // A name taken or refused by the server: the run made no object to clean up.
+  if (code == kObjectExists || code == kInvalidName || !userObjectExists(server, username))
+    return 0;
   printStatus(state, loadText(kTextDeletingAccount));
   const uint16_t deleted = deleteUserSelection(state, username);
   if (deleted != 0) {
@@ -327,7 +336,10 @@ int32_t runAddUsers(VelmoranState& state, const std::string& filename, int16_t c
     return state.contflag == 0;
   };
   if (cancelled()) return 1;
-  startAddonRun(state.addon);
+  if (!startAddonRun(state.addon)) {
+    runProcessError(state, loadText(kTextNoRandomSource));
+    return 1;
+  }
   state.addingCounts = AddingCounts{};
   removeFiles({kCreatedReport, kNotCreatedReport, kModifiedReport, kFullnameFile,
                kUsernameFile});

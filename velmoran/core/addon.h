@@ -56,9 +56,10 @@ struct AddonState {
   TextLookups lookups;     // indexes of the name files and of CREATED.RPT
 };
 
-// Makes the state ready for a new adding run: seeds the generator with the time and
-// drops the indexes of the working files, which the run deletes and writes anew.
-void startAddonRun(AddonState& state);
+// Makes the state ready for a new adding run: drops the indexes of the working files,
+// which the run deletes and writes anew, and seeds the generator from the system's
+// random source. False when that source cannot be read (passwords would be guessable).
+bool startAddonRun(AddonState& state);
 
 // Everything the steps for one person work on.
 struct AddonContext {
