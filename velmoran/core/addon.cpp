@@ -84,11 +84,18 @@ void setPassword(AddonContext& ctx, int16_t passwd_option) {
     passwordSameAsUsername(ctx);
 }
 
+std::string upperName(const char* username) {
+  std::string name = username;
+  lower_to_upper_case(name);
+  return name;
+}
+
 int16_t handOverPerson(AddonContext& ctx, int16_t mock) {
   bool exists = ctx.state.acctExists != 0;
   HandOver step = mock != 0 ? (exists ? HandOver::MockModify : HandOver::MockCreate)
                             : (exists ? HandOver::Modify : HandOver::Create);
-  ctx.run.handOver(step);
+  if (ctx.run.handOver(step) == 1 && !exists)
+    ctx.state.createdNames.insert(upperName(ctx.current_data.username));
   return 1;
 }
 
@@ -103,10 +110,10 @@ int16_t checkModifiable(AddonContext& ctx) {
 }
 
 // An account this very run created (in a mock run, one it would have created) is never
-// an existing account to modify. Real and mock runs decide alike: both look in
-// CREATED.RPT.
+// an existing account to modify. Real and mock runs decide alike: both keep the names
+// they handed to their create step (CREATED.RPT's heading line is no account).
 bool createdByThisRun(AddonContext& ctx) {
-  return checkUsernameInFile(ctx.state, kCreatedReport, ctx.current_data.username) != 0;
+  return ctx.state.createdNames.count(upperName(ctx.current_data.username)) != 0;
 }
 
 int16_t refuseAlreadyProcessed(AddonContext& ctx) {
@@ -125,6 +132,7 @@ bool usernameTaken(AddonContext& ctx, int16_t mock) {
 bool startAddonRun(AddonState& state) {
   state.acctExists = 0;
   state.lookups.forgetAll();
+  state.createdNames.clear();
   return state.random.seedFromSystem();
 }
 

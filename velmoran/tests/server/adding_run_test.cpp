@@ -400,10 +400,13 @@ TEST_F(AddingRunGuards, SupervisorIsNeverModifiedByAnAddingRun) {
 TEST_F(AddingRunGuards, AUsernameTakenByThisRunIsRefusedNotModified) {
   writeBytes(kList,
              "Doe\tJohn\t\tSTAFF\tjdoe\tfirst\n"
-             "Doe\tJane\t\tSTUDENT\tjdoe\tsecond\n");
+             "Doe\tJane\t\tSTUDENT\tjdoe\tsecond\n"
+             "Name\tUser\t\tSTAFF\tusername\tthe report's heading is no account\n");
   ASSERT_EQ(runWith(0, 1, 1, -1), 0);
   EXPECT_EQ(readBytes("CREATED.RPT"),
-            header() + line("JDOE", "Doe", "John", "", "STAFF", "JDOE", "first"));
+            header() + line("JDOE", "Doe", "John", "", "STAFF", "JDOE", "first") +
+                line("USERNAME", "Name", "User", "", "STAFF", "USERNAME",
+                     "the report's heading is no account"));
   EXPECT_EQ(readBytes("NOTCREAT.RPT"),
             header() + line("JDOE", "Doe", "Jane", "", "STUDENT", "N/A", "second"));
   EXPECT_EQ(readBytes("MODIFIED.RPT"), header());
