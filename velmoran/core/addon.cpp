@@ -318,8 +318,8 @@ int16_t checkIfUsernameExists(UserLookup& server, AddingRunSteps& run,
   uint32_t objectID = 0;
   uint16_t code = server.getObjectID(username, kObjectTypeUser, objectID);
   if (code == 0) return 1;
-  // A name the server refuses is reported once, with the name, when the account is
-  // made (a mock run makes none).
+  // A name the server refuses is not reported here, without the name: creating the
+  // account reports it once, with the name.
   if (code != kNoSuchObject && code != kInvalidName) run.errorCodes(code);
   return 0;
 }
