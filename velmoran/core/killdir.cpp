@@ -176,11 +176,11 @@ bool throughLink(const fs::path& root, const fs::path& host) {
     return n.has_filename() ? n : n.parent_path();
   };
   const fs::path relative = normal(host).lexically_relative(normal(root));
-  if (relative.empty()) return true;  // not inside its volume as far as the text shows
-  fs::path at = root;
+  // Not inside its volume as far as the paths show: refused like a link.
+  if (relative.empty() || *relative.begin() == "..") return true;
+  fs::path at = normal(root);
   auto last = std::prev(relative.end());
   for (auto it = relative.begin(); it != last; ++it) {
-    if (*it == "..") return true;
     at /= *it;
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(at, ec);
