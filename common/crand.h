@@ -13,8 +13,11 @@ class CRand {
 
   // srand: a new sequence; the same seed gives the same sequence.
   void seed(uint32_t value) { state_ = value; }
-  // srand with the current time, as the adding run does at its start.
-  void seedWithTime();
+  // A seed nobody can recompute, from the operating system's random source (the
+  // adding run's start; a seed from the clock would give two runs started in the same
+  // second the same passwords). False, and the generator unchanged, when the source
+  // cannot be read.
+  bool seedFromSystem();
   // rand: the next value, 0..32767.
   int16_t next() {
     state_ = state_ * 214013u + 2531011u;

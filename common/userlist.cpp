@@ -25,7 +25,7 @@ ListLayout addingListLayout(int16_t account) {
 }
 
 ListLayout fromFileListLayout() {
-  return {{{1, ListColumn::Username, kUsernameKept}, {2, ListColumn::Extra, kExtraKept}}};
+  return {{{1, ListColumn::Username, kFromFileUsernameKept}, {2, ListColumn::Extra, kExtraKept}}};
 }
 
 ListLayout createdReportListLayout() {

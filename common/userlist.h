@@ -48,6 +48,9 @@ constexpr int16_t kDelimComma = -2;
 // Characters kept per field.
 constexpr uint16_t kNameKept = 79;
 constexpr uint16_t kUsernameKept = 47;
+// The from-file runs keep one character more than a name can hold: a longer name is then
+// seen for what it is, and never cut into the name of another account.
+constexpr uint16_t kFromFileUsernameKept = kUsernameKept + 1;
 constexpr uint16_t kExtraKept = 511;
 constexpr uint16_t kPasswordKept = 79;
 
@@ -73,7 +76,7 @@ struct ListLayout {
 // The adding run: last, first, middle name, department, the username (field 5, only when
 // `account` is 1; otherwise the numbers jump from 4 to 6) and extra (6).
 ListLayout addingListLayout(int16_t account);
-// The from-file selection and delete runs: username (1), extra (2).
+// The from-file selection and delete runs: username (1, kFromFileUsernameKept), extra (2).
 ListLayout fromFileListLayout();
 // The batch runner's created-accounts report: username (48 kept), last, first, middle
 // name, department, extra.

@@ -2,8 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace velm {
 namespace {
+
+TEST(CRand, SeedsFromTheSystemAreNotRepeated) {
+  CRand a, b;
+  ASSERT_TRUE(a.seedFromSystem());
+  ASSERT_TRUE(b.seedFromSystem());
+  std::vector<int16_t> drawnA, drawnB;
+  for (int i = 0; i < 8; ++i) {
+    drawnA.push_back(a.next());
+    drawnB.push_back(b.next());
+  }
+  EXPECT_NE(drawnA, drawnB);  // equal seeds: one chance in 2^32
+}
 
 TEST(CRand, ClassicRunTimeSequence) {
   CRand random;

@@ -48,7 +48,7 @@ TEST(Texts, EveryIdOnceAscendingAndShortEnough) {
     previous = e->id;
     EXPECT_LE(std::string(e->text).size(), kMaxTextLength) << e->id;
   }
-  EXPECT_EQ(ids.size(), 345u);
+  EXPECT_EQ(ids.size(), 347u);
   EXPECT_EQ(*ids.begin(), 1);
   EXPECT_EQ(*ids.rbegin(), 2901);
 }

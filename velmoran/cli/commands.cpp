@@ -18,6 +18,7 @@
 #include "terminal_boxes.h"
 #include "terminal_progress.h"
 #include "texts.h"
+#include "wadapted.h"
 
 namespace velm::cli {
 namespace {
@@ -46,7 +47,9 @@ void printUsage(std::ostream& os) {
         "--yes answers yes to every question the run asks. Ctrl-C cancels the run.\n"
         "--template FILE TITLE: the restrictions a modify (c) run writes and a list (g)\n"
         "run shows, as the template TITLE of the template file FILE holds them.\n"
-        "Exit status: 0 success, 1 the run failed, 2 wrong arguments.\n";
+        "Exit status: 0 success (result 0 and no error reported), 1 the run failed,\n"
+        "2 wrong arguments, 3 the run went through but reported errors (their number\n"
+        "is printed; the error log ERRORLOG.RPT holds them).\n";
 }
 
 int usageError(std::ostream& err, const std::string& problem) {
@@ -193,8 +196,12 @@ int runRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
   state.messageBoxes = nullptr;
   window.finish();
   out << "result: " << result << '\n';
+  if (state.errorsReported != 0)
+    out << "errors: " << state.errorsReported << " (see " << kErrorLogFile << ")\n";
   out.flush();
-  return result == 0 ? kExitOk : kExitFailed;
+  if (result != 0) return kExitFailed;
+  // A run that went through but reported errors (some users failed) is not a success.
+  return state.errorsReported == 0 ? kExitOk : kExitErrors;
 }
 
 int velmoranMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

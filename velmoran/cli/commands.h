@@ -14,6 +14,7 @@ namespace velm::cli {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitErrors = 3;  // the run went through, but reported errors
 
 using SubcommandFn = int (*)(const std::vector<std::string>& args, std::ostream& out,
                              std::ostream& err);

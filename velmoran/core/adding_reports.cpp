@@ -40,6 +40,15 @@ std::string fixed(const char* text, std::size_t width) {
 // Test hook: bytes that report writes may still put on disk (-1: no limit).
 long gReportBytesLeft = -1;
 
+// A credential is never cut: a longer one widens its own line, a shorter one is padded
+// to the column.
+template <std::size_t N>
+std::string whole(const char (&text)[N], std::size_t width) {
+  std::string field(text, strnlen(text, N));
+  if (field.size() < width) field.resize(width, ' ');
+  return field;
+}
+
 #ifdef _WIN32
 long fileEnd(int fd) { return ::_lseek(fd, 0, SEEK_END); }
 int writeSome(int fd, const char* p, std::size_t n) {
@@ -105,12 +114,12 @@ std::string reportLine(const USERINFO& user, const USERDATA& data,
                        const std::string& serverInUse) {
   std::string line;
   line.reserve(160 + std::strlen(user.extra));
-  line += fixed(data.username, kReportNameWidth) + '\t';
+  line += whole(data.username, kReportNameWidth) + '\t';
   line += fixed(user.last_name, kReportNameWidth) + '\t';
   line += fixed(user.first_name, kReportNameWidth) + '\t';
   line += fixed(user.middle_name, kReportNameWidth) + '\t';
   line += fixed(user.department, kReportNameWidth) + '\t';
-  line += fixed(data.password, kReportPasswordWidth) + '\t';
+  line += whole(data.password, kReportPasswordWidth) + '\t';
   line += fixed(serverInUse.c_str(), kReportNameWidth) + '\t';
   line += user.extra;
   line += '\n';

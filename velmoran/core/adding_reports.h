@@ -22,7 +22,8 @@ constexpr const char kModifiedReport[] = "MODIFIED.RPT";
 constexpr const char kMasterReport[] = "MASTER.RPT";
 // CREATED.RPT is kCreatedReport (addon.h): the duplicate checks of mock runs read it.
 
-// Column widths of a report line.
+// Column widths of a report line. The username and the password are never cut: a longer
+// one widens its own line.
 constexpr std::size_t kReportNameWidth = 15;
 constexpr std::size_t kReportPasswordWidth = 20;
 

@@ -41,6 +41,7 @@ constexpr int kTextNotFound = 528;
 constexpr int kTextNA = 529;
 constexpr int kTextErrorOpeningFile = 606;
 constexpr int kTextLoadingTemplates = 2500;
+constexpr int kTextNoRandomSource = 2829;
 constexpr int kErrorOpeningFile = 11;  // run error table: "Error opening file " + name
 constexpr int kTextErrorCreating = 278;
 constexpr int kTextNotHandled = 2850;
@@ -292,6 +293,9 @@ int16_t processPerson(VelmoranState& state, UserLookup& server, int16_t case_no)
       refuseShortLine(state, kTextFewFieldsUsername);
       return 0;
     }
+    // Blanks before a supplied username are not part of it.
+    const std::size_t blanks = std::strspn(data.username, " ");
+    std::memmove(data.username, data.username + blanks, std::strlen(data.username) - blanks + 1);
     if (data.username[0] == '\0') {
       if (data.password[0] == '\0') setText(data.password, sizeof data.password, kTextNA);
       setText(data.username, sizeof data.username, kTextNotFound);
@@ -348,7 +352,9 @@ int16_t runProcess(VelmoranState& state, AddingTemplates& templates, UserLookup&
   USERDATA& data = state.current_data;
   lower_to_upper_case(user.department);
   lower_to_upper_case(data.username);
-  if (user.last_name[0] == '\0') return 0;
+  // A line whose first field is empty or blank (in space mode a line that begins with
+  // blanks) is no person, whatever the number of spaces that separate fields.
+  if (user.last_name[std::strspn(user.last_name, " ")] == '\0') return 0;
   ++state.addingCounts.read;
 
   optomizeGlobalUserInfo(user, data);
@@ -541,7 +547,10 @@ int32_t runAddUsers(VelmoranState& state, const std::string& filename, int16_t c
     return state.contflag == 0;
   };
   if (cancelled()) return 1;
-  startAddonRun(state.addon);
+  if (!startAddonRun(state.addon)) {
+    runProcessError(state, loadText(kTextNoRandomSource));
+    return 1;
+  }
   state.addingCounts = AddingCounts{};
   state.linkLost = false;
   state.stopRun = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bindfunc.h"
 #include "errmsg.h"
 #include "textfile.h"
 #include "texts.h"
@@ -14,6 +15,8 @@ namespace {
 constexpr int kMsgNotFound = 528;   // "NOT_FOUND"
 constexpr int kMsgNA = 529;         // "N/A"
 constexpr int kMsgNoMatch = 530;    // "NO MATCH"
+constexpr int kMsgCannotModify = 289;  // " cannot be modified"
+constexpr int kMsgAlreadyProcessed = 2825;
 constexpr std::size_t kErrorLineKept = 79;
 
 void setField(char* field, std::size_t size, int textId) {
@@ -81,12 +84,41 @@ void setPassword(AddonContext& ctx, int16_t passwd_option) {
     passwordSameAsUsername(ctx);
 }
 
+std::string upperName(const char* username) {
+  std::string name = username;
+  lower_to_upper_case(name);
+  return name;
+}
+
 int16_t handOverPerson(AddonContext& ctx, int16_t mock) {
   bool exists = ctx.state.acctExists != 0;
   HandOver step = mock != 0 ? (exists ? HandOver::MockModify : HandOver::MockCreate)
                             : (exists ? HandOver::Modify : HandOver::Create);
-  ctx.run.handOver(step);
+  if (ctx.run.handOver(step) == 1 && !exists)
+    ctx.state.createdNames.insert(upperName(ctx.current_data.username));
   return 1;
+}
+
+// SUPERVISOR is never modified: the person is refused (0). Otherwise 1.
+int16_t checkModifiable(AddonContext& ctx) {
+  USERDATA& data = ctx.current_data;
+  if (isSupervisorName(data.username)) {
+    setField(data.password, sizeof data.password, kMsgNA);
+    return reportPerson(ctx, std::string(" ") + data.username + loadText(kMsgCannotModify));
+  }
+  return 1;
+}
+
+// An account this very run created (in a mock run, one it would have created) is never
+// an existing account to modify. Real and mock runs decide alike: both keep the names
+// they handed to their create step (CREATED.RPT's heading line is no account).
+bool createdByThisRun(AddonContext& ctx) {
+  return ctx.state.createdNames.count(upperName(ctx.current_data.username)) != 0;
+}
+
+int16_t refuseAlreadyProcessed(AddonContext& ctx) {
+  setField(ctx.current_data.password, sizeof ctx.current_data.password, kMsgNA);
+  return reportPerson(ctx, loadText(kMsgAlreadyProcessed));
 }
 
 bool usernameTaken(AddonContext& ctx, int16_t mock) {
@@ -97,10 +129,11 @@ bool usernameTaken(AddonContext& ctx, int16_t mock) {
 
 }  // namespace
 
-void startAddonRun(AddonState& state) {
+bool startAddonRun(AddonState& state) {
   state.acctExists = 0;
-  state.random.seedWithTime();
   state.lookups.forgetAll();
+  state.createdNames.clear();
+  return state.random.seedFromSystem();
 }
 
 void make_fullname(const USERINFO& user, USERDATA& data) {
@@ -150,6 +183,8 @@ int16_t processFullname(AddonContext& ctx, int16_t passwd_option, int16_t mock) 
       setField(data.password, sizeof data.password, kMsgNA);
       return reportPerson(ctx, loadText(2822) + data.username);
     }
+    if (createdByThisRun(ctx)) return refuseAlreadyProcessed(ctx);
+    if (checkModifiable(ctx) == 0) return 0;
     ctx.run.printStatus(loadText(2821));
   } else {
     ctx.state.acctExists = 0;
@@ -170,20 +205,22 @@ int16_t processFullname(AddonContext& ctx, int16_t passwd_option, int16_t mock) 
 
 int16_t processUsername(AddonContext& ctx, int16_t passwd_option, int16_t mock) {
   USERDATA& data = ctx.current_data;
+  // A username this run already took: the account it made is not one to modify, and a
+  // mock run has not made it. Looked for first, so that both runs refuse alike.
+  if (createdByThisRun(ctx)) {
+    ctx.state.acctExists = 0;
+    return refuseAlreadyProcessed(ctx);
+  }
   if (checkIfUsernameExists(ctx.server, ctx.run, data.username) != 0) {
     ctx.state.acctExists = 1;
     if (ctx.runinfo.modifyIfDup == 0) {
       setField(data.password, sizeof data.password, kMsgNA);
       return reportPerson(ctx, loadText(2824) + data.username);
     }
+    if (checkModifiable(ctx) == 0) return 0;
     ctx.run.printStatus(loadText(2821));
   } else {
     ctx.state.acctExists = 0;
-  }
-
-  if (mock != 0 && checkUsernameInFile(ctx.state, kCreatedReport, data.username) != 0) {
-    setField(data.password, sizeof data.password, kMsgNA);
-    return reportPerson(ctx, loadText(2825));
   }
 
   if (passwd_option == 2) {
@@ -281,7 +318,9 @@ int16_t checkIfUsernameExists(UserLookup& server, AddingRunSteps& run,
   uint32_t objectID = 0;
   uint16_t code = server.getObjectID(username, kObjectTypeUser, objectID);
   if (code == 0) return 1;
-  if (code != kNoSuchObject) run.errorCodes(code);
+  // A name the server refuses is not reported here, without the name: creating the
+  // account reports it once, with the name.
+  if (code != kNoSuchObject && code != kInvalidName) run.errorCodes(code);
   return 0;
 }
 

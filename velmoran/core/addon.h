@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "crand.h"
 #include "nameindex.h"
@@ -54,11 +55,14 @@ struct AddonState {
   int16_t acctExists = 0;  // the person's account already exists on the server
   CRand random;            // seeded at the start of every adding run
   TextLookups lookups;     // indexes of the name files and of CREATED.RPT
+  // The usernames (upper case) this run created, or in a mock run would have created.
+  std::unordered_set<std::string> createdNames;
 };
 
-// Makes the state ready for a new adding run: seeds the generator with the time and
-// drops the indexes of the working files, which the run deletes and writes anew.
-void startAddonRun(AddonState& state);
+// Makes the state ready for a new adding run: drops the indexes of the working files,
+// which the run deletes and writes anew, and seeds the generator from the system's
+// random source. False when that source cannot be read (passwords would be guessable).
+bool startAddonRun(AddonState& state);
 
 // Everything the steps for one person work on.
 struct AddonContext {

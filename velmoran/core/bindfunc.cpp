@@ -5,9 +5,15 @@
 #include "bvcalls.h"
 #include "errmsg.h"
 #include "errmsg_run.h"
+#include "texts.h"
 #include "wadapted.h"
+#include "wgeneral.h"
 
 namespace velm {
+
+namespace {
+constexpr int kTextSupervisor = 232;
+}  // namespace
 
 uint16_t getUserObjectID(VelmoranState& state, const std::string& username, uint32_t& id) {
   id = 0;
@@ -62,6 +68,12 @@ uint16_t createGroup(VelmoranState& state, const std::string& groupName) {
   if (rc != 0) return rc;
   return BVCREATEPROPERTY(state.gconn, groupName.c_str(), kObjectTypeGroup, kGroupMembers,
                           kSetProperty, kSecurityLoggedIn);
+}
+
+bool isSupervisorName(const std::string& username) {
+  std::string name = username;
+  lower_to_upper_case(name);
+  return name == loadText(kTextSupervisor);
 }
 
 uint16_t deleteUserSelection(VelmoranState& state, const std::string& username) {

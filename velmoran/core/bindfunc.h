@@ -75,6 +75,9 @@ void reportUserError(VelmoranState& state, const std::string& name, int message,
 // first failing call's code; nothing is reported (the new-group dialog does that).
 uint16_t createGroup(VelmoranState& state, const std::string& groupName);
 
+// True for SUPERVISOR however the name is written: he is never modified or deleted.
+bool isSupervisorName(const std::string& username);
+
 // Deletes the user object (a half-made account, or a delete run's account).
 uint16_t deleteUserSelection(VelmoranState& state, const std::string& username);
 

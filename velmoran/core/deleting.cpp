@@ -17,7 +17,6 @@
 namespace velm {
 namespace {
 
-constexpr int kTextSupervisor = 232;
 constexpr int kTextNotDeleted = 234;
 constexpr int kTextCannotDelete = 235;
 constexpr int kMsgServerName = 270;
@@ -65,13 +64,6 @@ void startBulkDelete(const std::string& title, int16_t mock) {
   removeFile(kNotDeletedReport);
   deleteErrorLog();
   makeDeleteHeaders(title, mock);
-}
-
-// SUPERVISOR, however the name is written.
-bool isSupervisor(const std::string& username) {
-  std::string name = username;
-  lower_to_upper_case(name);
-  return name == loadText(kTextSupervisor);
 }
 
 // Writes the user to his report; a report that cannot be written is said at once, for
@@ -170,7 +162,7 @@ uint16_t deleteOneUser(VelmoranState& state, const std::string& username, int16_
     if (rc != kListNotWritten) errorCodes(state, rc);
     recordOutcome(state, username, false);
   } else {
-    const bool supervisor = isSupervisor(username);
+    const bool supervisor = isSupervisorName(username);
     if (supervisor) {
       rc = kSupervisorRefused;
     } else if (mock != 1) {
@@ -190,8 +182,33 @@ uint16_t deleteOneUser(VelmoranState& state, const std::string& username, int16_
   return rc;
 }
 
+uint16_t reportNoSuchUser(VelmoranState& state, const std::string& username) {
+  runProcessError(state, withText(username, kTextNotDeleted));
+  errorCodes(state, kNoSuchObject);
+  recordOutcome(state, username, false);
+  return kNoSuchObject;
+}
+
+uint16_t collectSingleUserDirs(VelmoranState& state, const std::string& username,
+                               const std::string& filename) {
+  // Refused first: his per-user file would name his mail directory, and a later
+  // directory removal of that file would delete it.
+  if (isSupervisorName(username)) {
+    runProcessError(state, withText(username, kTextCannotDelete));
+    return kSupervisorRefused;
+  }
+  uint32_t id = 0;
+  const uint16_t rc = getUserObjectID(state, username, id);
+  if (rc != 0) {
+    runProcessError(state, withText(username, kTextNotDeleted));
+    errorCodes(state, rc);
+    return rc;
+  }
+  return searchAllVolsForDir(state, username, filename);
+}
+
 uint16_t deleteSingleUser(VelmoranState& state, const std::string& username) {
-  if (isSupervisor(username)) {
+  if (isSupervisorName(username)) {
     runProcessError(state, withText(username, kTextCannotDelete));
     return kSupervisorRefused;
   }

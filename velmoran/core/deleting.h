@@ -54,6 +54,17 @@ uint16_t searchAllVolsForDir(VelmoranState& state, const std::string& username,
 // SUPERVISOR, 1 for a user whose directories could not be collected without a code).
 uint16_t deleteOneUser(VelmoranState& state, const std::string& username, int16_t mock);
 
+// A name of a delete list that no account can have: written to NOTDELET.RPT and
+// reported as a user without account, without asking the server. 0x89FC.
+uint16_t reportNoSuchUser(VelmoranState& state, const std::string& username);
+
+// The single-user delete's first step ("d6"): SUPERVISOR is refused before anything is
+// written (" cannot be deleted"; 1); a name without account is reported in words
+// (name + " does not exist or could not be deleted" and the code's text). Otherwise
+// searchAllVolsForDir into `filename`.
+uint16_t collectSingleUserDirs(VelmoranState& state, const std::string& username,
+                               const std::string& filename);
+
 // The single-user delete's second step ("d6"): deletes the account after its trustee
 // directories were saved. SUPERVISOR is refused and reported (" cannot be deleted");
 // a failure is reported with the username and the code's text.

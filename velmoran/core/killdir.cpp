@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -151,6 +152,43 @@ bool isVolumeRoot(const std::string& path, const fs::path& host) {
   return a == b;
 }
 
+// True when a component of the path after its volume is "." or "..": such a path
+// names another directory than its text shows ("SYS:USERS\." is USERS itself).
+bool hasDotComponent(const std::string& path) {
+  const std::size_t colon = path.find(':');
+  std::size_t start = colon == std::string::npos ? 0 : colon + 1;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of("\\/", start);
+    if (end == std::string::npos) end = path.size();
+    const std::string component = path.substr(start, end - start);
+    if (component == "." || component == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// True when a directory between the volume's root and `host` is a link: removing
+// through it would remove what the link leads to. The last component may be a link; it
+// is removed as one.
+bool throughLink(const fs::path& root, const fs::path& host) {
+  auto normal = [](const fs::path& p) {
+    fs::path n = p.lexically_normal();
+    return n.has_filename() ? n : n.parent_path();
+  };
+  const fs::path relative = normal(host).lexically_relative(normal(root));
+  // Not inside its volume as far as the paths show: refused like a link.
+  if (relative.empty() || *relative.begin() == "..") return true;
+  fs::path at = normal(root);
+  auto last = std::prev(relative.end());
+  for (auto it = relative.begin(); it != last; ++it) {
+    at /= *it;
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(at, ec);
+    if (ec || fs::is_symlink(status)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void killDir(VelmoranState& state, const std::string& file, const std::string& options) {
@@ -188,11 +226,14 @@ void killFromFile(VelmoranState& state, const std::string& file) {
 
 int16_t killAll(VelmoranState& state, const std::string& path) {
   fs::path host;
-  if (!resolve(path, host)) {
+  if (hasDotComponent(path) || !resolve(path, host)) {
     logFailure(state, path, kTextPathNotFound);
     return 1;
   }
-  if (isVolumeRoot(path, host)) {
+  fs::path root;
+  const std::size_t colon = path.find(':');
+  if (isVolumeRoot(path, host) || !resolve(path.substr(0, colon + 1), root) ||
+      throughLink(root, host)) {
     logFailure(state, path, kTextDirNotRemoved);
     return 1;
   }

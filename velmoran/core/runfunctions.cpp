@@ -17,7 +17,7 @@ void installRunFunctions(RunFunctions& runs) {
                        userAlgorithm, delimeterFlag, cmodifyIfDup);
   };
   runs.writeUserSelection = [](VelmoranState& state, const std::string& username) -> int32_t {
-    return writeUserSelection(state, username);
+    return modifySingleUser(state, username);
   };
   runs.readUserRestrictions = [](VelmoranState& state, const std::string& username,
                                  int16_t all) -> int32_t {

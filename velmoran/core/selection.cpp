@@ -25,7 +25,6 @@ constexpr int kTitleGroup = 228;
 constexpr int kTitleExpiration = 229;
 constexpr int kTitleLogin = 230;
 constexpr int kTitleDisabled = 231;
-constexpr int kTextSupervisor = 232;
 constexpr int kMsgReadingMembers = 233;
 constexpr int kTextDoesNotExist = 236;
 constexpr int kMsgReadExpiration = 255;
@@ -80,9 +79,7 @@ void beginReport(VelmoranState& state, const SelectionRun& run, const std::strin
 // the modify write and the report line, or of the delete.
 int32_t selectedStep(VelmoranState& state, SelectionRun& run, const std::string& username) {
   if (run.toggle == kModeDelete) return deleteOneUser(state, username, run.write_to_screen);
-  std::string upper = username;
-  lower_to_upper_case(upper);
-  const bool supervisor = upper == loadText(kTextSupervisor);
+  const bool supervisor = isSupervisorName(username);
   int32_t result = 0;
   if (run.toggle == kModeModify) {
     if (supervisor) return 0;  // never modified, and left out of a modify list
@@ -332,9 +329,13 @@ int32_t runFileSelection(VelmoranState& state, const std::string& username, int1
   lower_to_upper_case(name);
   printProcessingUser(state, name, toggle);
   SelectionRun run{toggle, write_to_screen, stdFilename, reqFilename};
+  // A name longer than any account's is not asked of the server: cut, it would name
+  // another account.
+  const bool tooLong = name.size() > kUsernameKept;
+  if (toggle == kModeDelete && tooLong) return reportNoSuchUser(state, name);
   if (toggle != kModeDelete) {
     uint32_t id = 0;
-    uint16_t rc = getUserObjectID(state, name, id);
+    uint16_t rc = tooLong ? kNoSuchObject : getUserObjectID(state, name, id);
     if (rc != 0) {
       std::string text = name;
       getMsg(text, kTextDoesNotExist, kMsgAppend);

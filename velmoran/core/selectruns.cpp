@@ -24,7 +24,7 @@ void installSelectionRuns(RunFunctions& runs) {
   runs.killDir = &killDir;
   runs.searchAllVolsForDir = [](VelmoranState& state, const std::string& username,
                                 const std::string& filename) -> int32_t {
-    return searchAllVolsForDir(state, username, filename);
+    return collectSingleUserDirs(state, username, filename);
   };
   runs.deleteUserSelection = [](VelmoranState& state, const std::string& username) -> int32_t {
     return deleteSingleUser(state, username);

@@ -38,6 +38,9 @@ struct VelmoranState {
   // Run control. `contflag` is 1 while a run may go on; the progress window's Cancel
   // clears it and every run tests it before its next unit of work.
   int16_t contflag = 1;
+  // How many errors the runs of this state reported (each a line of the error log), so
+  // that a caller can tell a run that went through with errors from a clean one.
+  uint32_t errorsReported = 0;
   // The dialog that receives progress and error texts; null when none is open (the
   // texts are then lost and only the error log keeps them). Not owned.
   ProgressWindow* ghWnd = nullptr;

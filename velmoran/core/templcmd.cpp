@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "flagpairs.h"
 #include "rawfile.h"
 #include "templfile.h"
 #include "texts.h"
@@ -326,6 +327,8 @@ int cmdSet(const std::vector<std::string>& args, std::istream& in, std::ostream&
     else
       setFieldNumber(rec, *a.field, a.index, a.number);
   }
+  // A flag of 2 brings its value with it (no date, unlimited credit, ...).
+  setPairedValues(rec);
   const std::string title = fieldText(rec, *changesFieldsBegin());
   for (std::size_t j = 0; j < f->titles.size(); ++j) {
     if (static_cast<int>(j) != k && f->titles[j] == title) {

@@ -13,6 +13,8 @@ constexpr uint32_t kScanFromStart = 0xFFFFFFFFu;
 constexpr std::size_t kSegmentSize = 128;
 constexpr uint16_t kNoSuchProperty = 0x89FB;
 constexpr uint16_t kNoSuchObject = 0x89FC;
+// A name the server does not take ("AC/DC"): no object can have it.
+constexpr uint16_t kInvalidName = 0x89EF;
 
 class UserLookup {
  public:

@@ -40,8 +40,11 @@ void printStatus(VelmoranState& state, const std::string& string) {
 
 void runProcessError(VelmoranState& state, const std::string& string) {
   setItem(state, kCtlError, string);
-  // An error log that cannot be opened is skipped: reporting never fails visibly.
-  if (!string.empty()) printTextString(string + "\n", kErrorLogFile, 2);
+  if (string.empty()) return;
+  ++state.errorsReported;
+  // An error log that cannot be opened is skipped: reporting never fails visibly (the
+  // count above still tells the caller).
+  printTextString(string + "\n", kErrorLogFile, 2);
 }
 
 void checkProgress(ProgressWindow* hwnd) {

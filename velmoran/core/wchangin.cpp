@@ -6,11 +6,16 @@
 #include "adding.h"
 #include "bindfunc.h"
 #include "errmsg.h"
+#include "flagpairs.h"
+#include "texts.h"
 #include "wadapted.h"
 #include "wgetutil.h"
 
 namespace velm {
 namespace {
+
+constexpr int kTextCannotModify = 289;
+constexpr uint16_t kSupervisorRefused = 1;
 
 // Reports a failing step of `username` and gives its code back.
 uint16_t failed(VelmoranState& state, const std::string& username, int message, uint16_t rc) {
@@ -35,10 +40,15 @@ bool laterDate(const DateTriple& current, const DateTriple& wanted) {
   return current[0] != 0 && compareDates(wanted, current) != 1;
 }
 
+// The merge rule of the grace logins: 255 is unlimited, the largest count, so the
+// template's value is taken only when it gives more.
+bool moreGraceLogins(uint8_t current, uint8_t wanted) { return wanted > current; }
+
 }  // namespace
 
 uint16_t writeUserSelection(VelmoranState& state, const std::string& username) {
-  const CHANGES& t = state.gchange;
+  // A flag of 2 writes its own value, whatever the record's value field holds.
+  const CHANGES t = withPairedValues(state.gchange);
   uint16_t rc = 0;
   if (t.facctExpiryDate != 0 && (rc = writeAccountExpiration(state, username, t.acctExpiryDate)))
     return failed(state, username, 237, rc);
@@ -72,6 +82,14 @@ uint16_t writeUserSelection(VelmoranState& state, const std::string& username) {
   if (t.fgroups != 0 && (rc = writeGroupsBelongedTo(state, username)))
     return failed(state, username, 250, rc);
   return 0;
+}
+
+uint16_t modifySingleUser(VelmoranState& state, const std::string& username) {
+  if (isSupervisorName(username)) {
+    runProcessError(state, username + loadText(kTextCannotModify));
+    return kSupervisorRefused;
+  }
+  return writeUserSelection(state, username);
 }
 
 uint16_t readUserRestrictions(VelmoranState& state, const std::string& username, int16_t all) {
@@ -161,7 +179,7 @@ uint16_t readUserRestrictions(VelmoranState& state, const std::string& username,
 }
 
 uint16_t modifyAddingSelection(VelmoranState& state, const std::string& username) {
-  const CHANGES& t = state.gchange;
+  const CHANGES t = withPairedValues(state.gchange);
   auto partial = [&](int message, uint16_t rc) {
     reportUserError(state, username, message, rc);
     std::string text;
@@ -239,7 +257,7 @@ uint16_t modifyAddingSelection(VelmoranState& state, const std::string& username
   // 9: unique passwords.
   if (t.funiqPw != 2 && (rc = writeUniquePasswords(state, username, t.funiqPw)))
     return partial(245, rc);
-  // 10..12: the connection and grace login counts.
+  // 10: the connection count; 11, 12: the grace logins.
   if (t.fmaxConnect != 0) {
     uint8_t count = 0;
     if ((rc = getMaxConnections(state, username, count))) return partial(263, rc);
@@ -250,14 +268,14 @@ uint16_t modifyAddingSelection(VelmoranState& state, const std::string& username
   if (t.fgrLogAllowed != 0) {
     uint8_t count = 0;
     if ((rc = getGraceLoginsAllowed(state, username, count))) return partial(264, rc);
-    if (raiseCount(count, t.grLogAllowed) &&
+    if (moreGraceLogins(count, t.grLogAllowed) &&
         (rc = writeGraceLoginsAllowed(state, username, t.grLogAllowed)))
       return partial(247, rc);
   }
   if (t.fgrLogRemain != 0) {
     uint8_t count = 0;
     if ((rc = getGraceLoginsRemaining(state, username, count))) return partial(265, rc);
-    if (raiseCount(count, t.grLogRemain) &&
+    if (moreGraceLogins(count, t.grLogRemain) &&
         (rc = writeGraceLoginsRemaining(state, username, t.grLogRemain)))
       return partial(248, rc);
   }

@@ -20,6 +20,10 @@ namespace velm {
 // and returned; the steps before it stay applied.
 uint16_t writeUserSelection(VelmoranState& state, const std::string& username);
 
+// The single-user modify ("c6"): writeUserSelection, except that SUPERVISOR is refused
+// (name + " cannot be modified"; 1) and nothing is written to him.
+uint16_t modifySingleUser(VelmoranState& state, const std::string& username);
+
 // Reads the account's restrictions into `gchange` and sets each flag from what was
 // read. `all` 1 reads every restriction; 0 only those the record uses now (the flags
 // that choose the list report's columns). The first failure is reported (username +

@@ -104,6 +104,19 @@ uint16_t writeBalanceRecord(VelmoranState& state, const std::string& user,
                               value, 0);
 }
 
+// The balance record to change: an account without ACCOUNT_BALANCE (every account this
+// program creates) gets the property, and its record reads as balance 0, low limit 0.
+uint16_t readBalanceForWrite(VelmoranState& state, const std::string& user,
+                             ACCOUNT_BALANCE_RECORD& rec) {
+  uint16_t rc = readBalanceRecord(state, user, rec);
+  if (rc != kNoSuchProperty) return rc;
+  rc = BVCREATEPROPERTY(state.gconn, user.c_str(), kObjectTypeUser, kAccountBalance,
+                        kItemProperty, kSecurityObject);
+  if (rc != 0) return rc;
+  std::memset(&rec, 0, sizeof rec);
+  return 0;
+}
+
 }  // namespace
 
 // ---- dates
@@ -127,7 +140,8 @@ void convertDateToString(const DateTriple& date, std::string& text) {
 }
 
 int16_t compareDates(const DateTriple& a, const DateTriple& b) {
-  if (a[0] == 0 && a[1] == 0 && a[2] == 0) return 2;
+  // Month 0 is no date, as the list report shows it: such an account never expires.
+  if (a[0] == 0) return 2;
   if (a[2] != b[2]) return a[2] < b[2] ? 1 : 0;
   if (a[0] != b[0]) return a[0] < b[0] ? 1 : 0;
   return a[1] < b[1] ? 1 : 0;
@@ -283,22 +297,15 @@ uint16_t getAccountBalance(VelmoranState& state, const std::string& user, int32_
 
 uint16_t writeAccountBalance(VelmoranState& state, const std::string& user, int32_t amount) {
   ACCOUNT_BALANCE_RECORD rec;
-  uint16_t rc = readBalanceRecord(state, user, rec);
-  if (rc == kNoSuchProperty) {
-    rc = BVCREATEPROPERTY(state.gconn, user.c_str(), kObjectTypeUser, kAccountBalance,
-                          kItemProperty, kSecurityObject);
-    if (rc != 0) return rc;
-    std::memset(&rec, 0, sizeof rec);
-  } else if (rc != 0) {
-    return rc;
-  }
+  uint16_t rc = readBalanceForWrite(state, user, rec);
+  if (rc != 0) return rc;
   putBigEndian32(rec.balance, amount);
   return writeBalanceRecord(state, user, rec);
 }
 
 uint16_t writeAccountLowLimit(VelmoranState& state, const std::string& user, int32_t amount) {
   ACCOUNT_BALANCE_RECORD rec;
-  uint16_t rc = readBalanceRecord(state, user, rec);
+  uint16_t rc = readBalanceForWrite(state, user, rec);
   if (rc != 0) return rc;
   putBigEndian32(rec.lowLimit, amount);
   return writeBalanceRecord(state, user, rec);
@@ -306,7 +313,7 @@ uint16_t writeAccountLowLimit(VelmoranState& state, const std::string& user, int
 
 uint16_t writeAccountAddBalance(VelmoranState& state, const std::string& user, int32_t amount) {
   ACCOUNT_BALANCE_RECORD rec;
-  uint16_t rc = readBalanceRecord(state, user, rec);
+  uint16_t rc = readBalanceForWrite(state, user, rec);
   if (rc != 0) return rc;
   const uint32_t sum = static_cast<uint32_t>(getBigEndian32(rec.balance)) +
                        static_cast<uint32_t>(amount);

@@ -27,7 +27,7 @@ void changeAnyBogusDaysBytes(DateTriple& date);
 void changeAnyBogusDays(int16_t& day, int16_t month);
 // "month/day/year" in plain decimal.
 void convertDateToString(const DateTriple& date, std::string& text);
-// 2 when `a` is 0/0/0; 1 when `a` is strictly earlier than `b` (year, month, day);
+// 2 when `a` has month 0 (no date); 1 when `a` is strictly earlier than `b` (year, month, day);
 // else 0.
 int16_t compareDates(const DateTriple& a, const DateTriple& b);
 

@@ -60,10 +60,11 @@ TEST(AddingReports, LinesHaveFixedWidthColumnsAndTheWholeExtra) {
       {"short fields are padded", "DOEJ", "Doe", "staff ", "doej1234", "FS1", "a\tb c",
        "DOEJ           \tDoe            \tJohn           \tQ              \tSTAFF          "
        "\tDOEJ1234            \tFS1            \ta\tb c\r\n"},
-      {"long fields are cut", "ABCDEFGHIJKLMNOPQR", "Vanderbiltwesterhausen", "ENGINEERING-DEPT",
+      {"long names are cut, a long username and password widen their line",
+       "ABCDEFGHIJKLMNOPQR", "Vanderbiltwesterhausen", "ENGINEERING-DEPT",
        "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "A-VERY-LONG-SERVER-NAME", "",
-       "ABCDEFGHIJKLMNO\tVanderbiltweste\tJohn           \tQ              \tENGINEERING-DEP"
-       "\tABCDEFGHIJKLMNOPQRST\tA-VERY-LONG-SER\t\r\n"},
+       "ABCDEFGHIJKLMNOPQR\tVanderbiltweste\tJohn           \tQ              \tENGINEERING-DEP"
+       "\tABCDEFGHIJKLMNOPQRSTUVWXYZ\tA-VERY-LONG-SER\t\r\n"},
       {"trailing blanks go before the line is built", "DOEJ   ", "Doe   ", "STAFF", "PW  ",
        "FS1", "note   ",
        "DOEJ           \tDoe            \tJohn           \tQ              \tSTAFF          "

@@ -385,6 +385,7 @@ TEST_F(AddonTest, SuppliedUsernameChecks) {
   EXPECT_EQ(state.acctExists, 0);
   EXPECT_EQ(steps.handed.back().step, HandOver::Create);
   EXPECT_EQ(steps.handed.back().password, "SECRET");
+  state.createdNames.clear();  // the lines below stand for runs of their own
 
   person("Roe", "Jane");
   std::strcpy(data.username, "JROE");
@@ -398,22 +399,35 @@ TEST_F(AddonTest, SuppliedUsernameChecks) {
   EXPECT_EQ(steps.handed.back().password, "JROE0518");
 }
 
-TEST_F(AddonTest, MockRunRefusesAUsernameAlreadyInTheCreatedReport) {
-  printTextString(loadText(2900) + loadText(2901) + "jroe           \tRoe\n", kCreatedReport, 1);
-  struct Case {
-    const char* username;
-    int16_t result;
-  } cases[] = {{"JROE", 0}, {"JRO", 1}, {"JROEX", 1}, {"USERNAME", 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.username);
-    steps.errors.clear();
-    person("Roe", "Jane");
-    std::strcpy(data.username, c.username);
-    EXPECT_EQ(processUsername(ctx, 0, 1), c.result);
-    if (c.result == 0) {
-      EXPECT_EQ(steps.errors, std::vector<std::string>{
-                                  "Roe, Jane: DUPLICATE username already processed "});
+TEST_F(AddonTest, ARunRefusesAUsernameItAlreadyCreatedMockOrReal) {
+  for (int16_t mock : {int16_t{1}, int16_t{0}}) {
+    SCOPED_TRACE(mock);
+    state.createdNames.clear();
+    server.clear();
+    printTextString(loadText(2900) + loadText(2901), kCreatedReport, 1);
+    person("Roe", "John");
+    std::strcpy(data.username, "JROE");
+    ASSERT_EQ(processUsername(ctx, 0, mock), 1);
+    if (mock == 0) server.add("JROE");  // the real create step made it
+    runinfo.modifyIfDup = 1;  // even so, the account is not one to modify
+    struct Case {
+      const char* username;
+      int16_t result;
+    } cases[] = {{"JROE", 0}, {"jroe", 0}, {"JRO", 1}, {"JROEX", 1}, {"USERNAME", 1}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.username);
+      steps.errors.clear();
+      steps.handed.clear();
+      person("Roe", "Jane");
+      std::strcpy(data.username, c.username);
+      EXPECT_EQ(processUsername(ctx, 0, mock), c.result);
+      if (c.result == 0) {
+        EXPECT_EQ(steps.errors, std::vector<std::string>{
+                                    "Roe, Jane: DUPLICATE username already processed "});
+        EXPECT_TRUE(steps.handed.empty());
+      }
     }
+    runinfo.modifyIfDup = 0;
   }
 }
 

@@ -98,6 +98,29 @@ TEST_F(TemplateCommand, KeepsAFileFromNewToDelete) {
   EXPECT_NE(err.find("no template titled \"FACULTY\""), std::string::npos);
 }
 
+TEST_F(TemplateCommand, AFlagOf2SetsItsPairedValue) {
+  ASSERT_EQ(run({"new", file}), 0);
+  ASSERT_EQ(run({"set", file, "EXP", "facctExpiryDate=1", "acctExpiryDate[0]=6",
+                 "acctExpiryDate[1]=30", "acctExpiryDate[2]=95", "fpwExpiryDate=1",
+                 "pwExpiryDate[0]=1", "facctLowLimit=1", "acctLowLimit=50", "fmaxConnect=1",
+                 "maxConnect=4", "fgrLogAllowed=1", "grLogAllowed=3", "fgrLogRemain=1",
+                 "grLogRemain=2"}),
+            0)
+      << err;
+  ASSERT_EQ(run({"set", file, "EXP", "facctExpiryDate=2", "fpwExpiryDate=2", "facctLowLimit=2",
+                 "fmaxConnect=2", "fgrLogAllowed=2", "fgrLogRemain=2"}),
+            0)
+      << err;
+  ASSERT_EQ(run({"show", file, "EXP"}), 0);
+  for (const char* expected :
+       {"acctExpiryDate[0]=0\n", "acctExpiryDate[1]=0\n", "acctExpiryDate[2]=0\n",
+        "pwExpiryDate[0]=0\n", "acctLowLimit=-2147483648\n", "maxConnect=0\n",
+        "grLogAllowed=255\n", "grLogRemain=255\n"}) {
+    SCOPED_TRACE(expected);
+    EXPECT_NE(out.find(std::string("\n") + expected), std::string::npos) << out;
+  }
+}
+
 TEST_F(TemplateCommand, BadRequestsChangeNothing) {
   ASSERT_EQ(run({"new", file}), 0);
   ASSERT_EQ(run({"set", file, "STAFF", "numVolumes=1", "volName[0]=SYS"}), 0);

@@ -75,13 +75,14 @@ class Program : public ::testing::Test {
   ScopedWorkDir work;
 };
 
-TEST_F(Program, UnknownLetterLogsErrorTenWithCrLfAndSucceeds) {
+TEST_F(Program, UnknownLetterLogsErrorTenWithCrLfAndSaysSo) {
   writeBytes(work.path() / "ERRORLOG.RPT", "an error of the command before\r\n");
   const Outcome o = runVelmoran({"run", "x1 0 0 0 0 0 0 0 0"});
-  EXPECT_EQ(o.status, 0);
+  // The result is 0, but an error was reported: a script must be able to tell.
+  EXPECT_EQ(o.status, 3);
   EXPECT_EQ(readBytes(work.path() / "ERRORLOG.RPT"), "Error calling WINmassMode.\r\n");
   EXPECT_NE(o.err.find("Error calling WINmassMode.\n"), std::string::npos);
-  EXPECT_NE(o.out.find("result: 0\n"), std::string::npos);
+  EXPECT_NE(o.out.find("result: 0\nerrors: 1 (see ERRORLOG.RPT)\n"), std::string::npos);
 }
 
 TEST_F(Program, UnknownDigitDoesNothingAndTheOldLogIsGone) {

@@ -56,8 +56,12 @@ prepare() {
 check_run() {
   local dir=$1
   # Mock run, passwords same as username: nothing on the server, the reports exact.
+  # Three people are not created: the run goes through and says so (exit status 3).
+  local status=0
   "$bin/velmoran" run "a1 0 people.txt 0 1 1 STAFF.TMP 1203712 -1" > mock.out 2> mock.err ||
-    fail "mock run failed: $(cat mock.err)"
+    status=$?
+  [ "$status" = 3 ] || fail "mock run ended with $status: $(cat mock.err)"
+  grep -qx 'errors: 3 (see ERRORLOG.RPT)' mock.out || fail "no error count: $(cat mock.out)"
   { header; line DOEJ Doe John "" STAFF DOEJ "Front desk"; line DOEA Doe Jane "" STUDENT DOEA ""; } > want.created
   { header; line N/A Smith Ann B VISITOR N/A note; line NOT_FOUND Short Line "" "" NOT_FOUND "";
     line DOEJ Doe John "" STUDENT N/A again; } > want.notcreat
@@ -69,8 +73,10 @@ check_run() {
   if "$bin/brivane" show "$dir/net" DOEJ >/dev/null 2>&1; then fail "a mock run created DOEJ"; fi
 
   # Real run: the same decisions, and the server keeps the accounts whole.
+  status=0
   "$bin/velmoran" run "a1 0 people.txt 0 1 0 STAFF.TMP 1203712 -1" > real.out 2> real.err ||
-    fail "real run failed: $(cat real.err)"
+    status=$?
+  [ "$status" = 3 ] || fail "real run ended with $status: $(cat real.err)"
   same CREATED.RPT want.created "real CREATED.RPT"
   same NOTCREAT.RPT want.notcreat "real NOTCREAT.RPT"
   same MASTER.RPT want.created "MASTER.RPT"

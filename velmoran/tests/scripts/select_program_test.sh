@@ -11,6 +11,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 run() { "$bin/velmoran" run "$@" > run.out 2> run.err || fail "velmoran run $*: $(cat run.out run.err)"; }
+# A run that goes through but reports errors exits 3 and says how many.
+run_with_errors() {
+  local count=$1 status=0
+  shift
+  "$bin/velmoran" run "$@" > run.out 2> run.err || status=$?
+  [ "$status" = 3 ] || fail "velmoran run $* exited $status: $(cat run.out run.err)"
+  grep -qx "errors: $count (see ERRORLOG.RPT)" run.out || fail "velmoran run $*: $(cat run.out)"
+}
 has() { grep -q -- "$2" "$1" || fail "$1 lacks $2: $(cat -A "$1")"; }
 hasnt() { if grep -q -- "$2" "$1"; then fail "$1 has $2: $(cat -A "$1")"; fi; }
 
@@ -60,6 +68,11 @@ has PASSIT.FIL $'^Data for Disabled Accounts\r$'
 hasnt PASSIT.FIL '^POEE'
 run "g4 0 0 1 1 1 99 0 0"  # nobody logged in but SUPERVISOR
 has PASSIT.FIL '^POEE'
+# Every user but the last fails: the script can tell.
+printf 'ghost1\nghost2\nPOEE\n' > some.txt
+run_with_errors 2 "g5 0 0 1 some.txt 0 0 0 0"
+grep -qx 'result: 0' run.out || fail "g5 result: $(cat run.out)"
+has PASSIT.FIL '^POEE'
 run "g3 0 0 1 1 1 99 0 0"  # nobody expires
 [ "$(wc -l < PASSIT.FIL)" = 2 ] || fail "g3: $(cat PASSIT.FIL)"
 
@@ -77,7 +90,7 @@ has DELDIRS.TXT $'^   FILE:  NOTES.TXT\r$'
 
 # Real deletes: from a list (a name without account is not deleted), then one user.
 printf 'doej\nghost\n' > del.txt
-run "d1 0 del.txt 0 0 0 0 0 0"
+run_with_errors 2 "d1 0 del.txt 0 0 0 0 0 0"
 has DELETED.RPT '^DOEJ '
 has NOTDELET.RPT '^GHOST '
 if "$bin/brivane" show "$work/net" DOEJ >/dev/null 2>&1; then fail "DOEJ was not deleted"; fi

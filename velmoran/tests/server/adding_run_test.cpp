@@ -21,6 +21,7 @@
 #include "templcmd.h"
 #include "wadapted.h"
 #include "wgeneral.h"
+#include "wgetutil.h"
 #include "work_dir.h"
 #include "workstation.h"
 
@@ -467,6 +468,246 @@ TEST_F(AddingRun, MockAndRealRunsRefuseTheNamesTheServerRefuses) {
             std::string::npos)
       << mockErrors;
   for (const char* user : {"DO\x01J", "RO:R", "AB.CDEFGH"}) EXPECT_FALSE(exists(user)) << user;
+}
+
+// ---- accounts a run must not touch, and what its reports must keep
+
+// The lines of each report without their password column (generated digits differ
+// between runs): what the run decided for every person.
+std::vector<std::string> decisions() {
+  std::vector<std::string> out;
+  for (const char* report : {"CREATED.RPT", "NOTCREAT.RPT", "MODIFIED.RPT"}) {
+    std::istringstream in(readBytes(report));
+    std::string l;
+    for (int n = 0; std::getline(in, l); ++n) {
+      if (n < 2) continue;
+      std::vector<std::string> fields;
+      std::size_t start = 0;
+      for (std::size_t tab; (tab = l.find('\t', start)) != std::string::npos; start = tab + 1)
+        fields.push_back(l.substr(start, tab - start));
+      fields.push_back(l.substr(start));
+      std::string kept = report;
+      for (std::size_t i = 0; i < fields.size(); ++i)
+        if (i != 5) kept += "|" + fields[i];
+      out.push_back(kept);
+    }
+  }
+  return out;
+}
+
+class AddingRunGuards : public AddingRun {
+ protected:
+  void SetUp() override {
+    AddingRun::SetUp();
+    // SUPERVISOR has a full name a list line can meet.
+    ASSERT_EQ(BVCREATEPROPERTY(state.gconn, "SUPERVISOR", kObjectTypeUser, "IDENTIFICATION", 0,
+                               0x31),
+              0);
+    uint8_t value[128] = {};
+    std::memcpy(value, "Sam Q Visor", 11);
+    ASSERT_EQ(BVWRITEPROPERTYVALUE(state.gconn, "SUPERVISOR", kObjectTypeUser, "IDENTIFICATION",
+                                   1, value, 0),
+              0);
+  }
+  int32_t runWith(int16_t mock, int16_t account, int16_t modify, int16_t delimiters,
+                  int16_t password = 1) {
+    return runAddUsers(state, kList, account, password, mock, kTemplates, "1203712", delimiters,
+                       modify);
+  }
+  std::vector<std::string> groupsOf(const std::string& user) {
+    std::vector<std::string> names;
+    EXPECT_EQ(readGroupNames(state, user, names), 0);
+    return names;
+  }
+};
+
+TEST_F(AddingRunGuards, SupervisorIsNeverModifiedByAnAddingRun) {
+  const auto groupsBefore = groupsOf("SUPERVISOR");
+  struct Case {
+    const char* what;
+    const char* list;
+    int16_t account;
+  } cases[] = {
+      {"supplied username", "Boss\tThe\t\tSTAFF\tsupervisor\tnote\n", 1},
+      {"full name match", "Visor\tSam\tQ\tSTAFF\n", 0},
+  };
+  for (const Case& c : cases) {
+    for (int16_t mock : {int16_t{1}, int16_t{0}}) {
+      SCOPED_TRACE(std::string(c.what) + (mock != 0 ? " (mock)" : " (real)"));
+      writeBytes(kList, c.list);
+      ASSERT_EQ(runWith(mock, c.account, 1, -1), 0);
+      EXPECT_EQ(readBytes("MODIFIED.RPT"), header());
+      EXPECT_EQ(usernames("NOTCREAT.RPT"), std::vector<std::string>{"SUPERVISOR"});
+      const std::string log = readBytes(kErrorLogFile);
+      EXPECT_NE(log.find(": SUPERVISOR cannot be modified\r\n"), std::string::npos) << log;
+    }
+  }
+  EXPECT_EQ(groupsOf("SUPERVISOR"), groupsBefore);
+  uint8_t disabled = 1;
+  ASSERT_EQ(getAccountDisabled(state, "SUPERVISOR", disabled), 0);
+  EXPECT_EQ(disabled, 0);
+  uint8_t value[128] = {};
+  ASSERT_EQ(BVREADPROPERTYVALUE(state.gconn, "SUPERVISOR", kObjectTypeUser, "IDENTIFICATION", 1,
+                                value, nullptr, nullptr),
+            0);
+  EXPECT_STREQ(reinterpret_cast<char*>(value), "Sam Q Visor");
+}
+
+TEST_F(AddingRunGuards, AUsernameTakenByThisRunIsRefusedNotModified) {
+  writeBytes(kList,
+             "Doe\tJohn\t\tSTAFF\tjdoe\tfirst\n"
+             "Doe\tJane\t\tSTUDENT\tjdoe\tsecond\n"
+             "Name\tUser\t\tSTAFF\tusername\tthe report's heading is no account\n");
+  ASSERT_EQ(runWith(0, 1, 1, -1), 0);
+  EXPECT_EQ(readBytes("CREATED.RPT"),
+            header() + line("JDOE", "Doe", "John", "", "STAFF", "JDOE", "first") +
+                line("USERNAME", "Name", "User", "", "STAFF", "USERNAME",
+                     "the report's heading is no account"));
+  EXPECT_EQ(readBytes("NOTCREAT.RPT"),
+            header() + line("JDOE", "Doe", "Jane", "", "STUDENT", "N/A", "second"));
+  EXPECT_EQ(readBytes("MODIFIED.RPT"), header());
+  EXPECT_EQ(readBytes(kErrorLogFile), "Doe, Jane: DUPLICATE username already processed \r\n");
+  uint8_t value[128] = {};
+  ASSERT_EQ(BVREADPROPERTYVALUE(state.gconn, "JDOE", kObjectTypeUser, "IDENTIFICATION", 1, value,
+                                nullptr, nullptr),
+            0);
+  EXPECT_STREQ(reinterpret_cast<char*>(value), "John Doe");
+
+  // Two people of one full name, generated usernames: the second is not the first's
+  // account to modify either.
+  writeBytes(kList, "Roe\tRita\t\tSTAFF\tone\nRoe\tRita\t\tSTUDENT\ttwo\n");
+  ASSERT_EQ(runWith(0, 0, 1, -1), 0);
+  EXPECT_EQ(usernames("CREATED.RPT"), std::vector<std::string>{"ROER"});
+  EXPECT_EQ(usernames("NOTCREAT.RPT"), std::vector<std::string>{"ROER"});
+  EXPECT_EQ(readBytes("MODIFIED.RPT"), header());
+  DateTriple expiry = {};
+  ASSERT_EQ(getAccountExpiration(state, "ROER", expiry), 0);
+  EXPECT_EQ(expiry[0], 0);  // STUDENT's expiration was not merged into it
+}
+
+TEST_F(AddingRunGuards, LongPasswordsAndUsernamesAreRecordedWhole) {
+  templates({"set", kTemplates, "LONGPW", "fminPwLength=1", "minPwLength=24", "freqPw=1"});
+  writeBytes(kList, "Long\tLisa\t\tLONGPW\tlonguser\tx\n"
+                    "Lane\tLou\t\tLONGPW\tabcdefghijklmnopqrstuvwxyz\ty\n");
+  ASSERT_EQ(runWith(0, 1, 0, -1, 0), 0);
+  std::istringstream in(readBytes("CREATED.RPT"));
+  std::string l;
+  std::getline(in, l);
+  std::getline(in, l);
+  ASSERT_TRUE(std::getline(in, l));
+  EXPECT_TRUE(std::regex_match(l, std::regex("LONGUSER       \tLong {11}\tLisa {11}\t {15}\t"
+                                             "LONGPW {9}\tLONG[0-9]{20}\tFS1 {12}\tx\r")))
+      << l;
+  ASSERT_TRUE(std::getline(in, l));
+  EXPECT_TRUE(std::regex_match(l, std::regex("ABCDEFGHIJKLMNOPQRSTUVWXYZ\tLane {11}\tLou {12}\t {15}\t"
+                                             "LONGPW {9}\tABCD[0-9]{20}\tFS1 {12}\ty\r")))
+      << l;
+  EXPECT_EQ(readBytes("MASTER.RPT"), readBytes("CREATED.RPT"));
+}
+
+TEST_F(AddingRunGuards, BlanksBeforeASuppliedUsernameAreNotPartOfIt) {
+  writeBytes(kList, "Doe\tJohn\t\tSTAFF\t   jdoe\tx\n");
+  ASSERT_EQ(runWith(0, 1, 0, -1), 0);
+  EXPECT_EQ(readBytes("CREATED.RPT"),
+            header() + line("JDOE", "Doe", "John", "", "STAFF", "JDOE", "x"));
+  EXPECT_TRUE(exists("JDOE"));
+  EXPECT_FALSE(fs::exists(kErrorLogFile));
+}
+
+TEST_F(AddingRunGuards, ALineBeginningWithBlanksInSpaceModeIsNoPersonForEveryN) {
+  struct Case {
+    int16_t spaces;
+    const char* list;
+  } cases[] = {
+      {1, " Blank Start x STAFF\nRoe Rita M STAFF\n"},
+      {2, "  Blank  Start  x  STAFF\nRoe  Rita  M  STAFF\n"},
+      {3, "     Blank   Start   x   STAFF\nRoe   Rita   M   STAFF\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spaces);
+    writeBytes(kList, c.list);
+    ASSERT_EQ(runWith(1, 0, 0, c.spaces), 0);
+    EXPECT_EQ(usernames("CREATED.RPT"), std::vector<std::string>{"ROER"});
+    EXPECT_EQ(readBytes("NOTCREAT.RPT"), header());
+    EXPECT_FALSE(fs::exists(kErrorLogFile));
+    EXPECT_EQ(state.addingCounts.read, 1u);
+  }
+}
+
+TEST_F(AddingRunGuards, TwoRunsStartedTogetherDrawDifferentPasswords) {
+  writeBytes(kList, "Doe\tJohn\t\tSTAFF\nRoe\tRita\t\tSTAFF\nPoe\tEd\t\tSTAFF\n");
+  ASSERT_EQ(runWith(1, 0, 0, -1, 0), 0);
+  const std::string first = readBytes("CREATED.RPT");
+  const auto firstNames = usernames("CREATED.RPT");
+  ASSERT_EQ(firstNames.size(), 3u);
+  ASSERT_EQ(runWith(1, 0, 0, -1, 0), 0);
+  EXPECT_EQ(usernames("CREATED.RPT"), firstNames);
+  EXPECT_NE(readBytes("CREATED.RPT"), first);  // 12 digits alike: one chance in 10^12
+}
+
+TEST_F(AddingRunGuards, ANameTheServerRefusesIsReportedOnceWithItsName) {
+  writeBytes(kList, "Band\tThe\t\tSTAFF\tAC/DC\n");
+  ASSERT_EQ(runWith(0, 1, 0, -1), 0);
+  EXPECT_EQ(usernames("NOTCREAT.RPT"), std::vector<std::string>{"AC/DC"});
+  EXPECT_EQ(readBytes(kErrorLogFile),
+            "AC/DC: Error creating user account.\r\n"
+            " Invalid name.\r\n");
+}
+
+// A mock run and a real run of one list on one server decide alike for every line:
+// accounts refused, created, modified, with the same usernames.
+TEST_F(AddingRunGuards, MockAndRealRunsDecideAlikeForEveryLine) {
+  templates({"set", kTemplates, "LONGPW", "fminPwLength=1", "minPwLength=24", "freqPw=1"});
+  templates({"set", kTemplates, "CREDIT", "facctLowLimit=2", "facctAddBalance=1",
+             "acctAddBalance=5"});
+  templates({"set", kTemplates, "GRACE", "fgrLogAllowed=1", "grLogAllowed=0",
+             "facctExpiryDate=2", "acctExpiryDate[0]=1", "acctExpiryDate[2]=90"});
+  writeBytes(kList, "Old\tAccount\t\tSTUDENT\toldacct\n");
+  ASSERT_EQ(runWith(0, 1, 0, -1), 0);
+  ASSERT_EQ(writeGraceLoginsAllowed(state, "OLDACCT", 5), 0);
+
+  struct Case {
+    const char* what;
+    const char* list;
+    int16_t account, delimiters;
+  } cases[] = {
+      {"supplied usernames",
+       "Boss\tThe\t\tSTAFF\tSUPERVISOR\n"
+       "Doe\tJohn\t\tSTAFF\tjdoe\n"
+       "Doe\tJane\t\tSTAFF\tjdoe\n"
+       "Lead\tLarry\t\tSTAFF\t  lblank\n"
+       "Long\tLisa\t\tLONGPW\tlongusername12345678\n"
+       "Credit\tCarl\t\tCREDIT\tccarl\n"
+       "Old\tAccount\t\tGRACE\toldacct\n"
+       "Nobody\tNo\t\tNOSUCH\tnob\n"
+       "Short\tLine\n"
+       "\tEmpty\tLast\tSTAFF\tx\n"
+       "Blank\tName\t\tSTAFF\t   \n",
+       1, -1},
+      {"generated usernames, runs of two blanks",
+       "  Blank  Start  x  STAFF\n"
+       "Visor  Sam  Q  STAFF\n"
+       "Roe  Rita  M  CREDIT\n"
+       "Roe  Rita  M  STUDENT\n",
+       0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeBytes(kList, c.list);
+    ASSERT_EQ(runWith(1, c.account, 1, c.delimiters), 0);
+    const auto mock = decisions();
+    const std::string mockLog = readBytes(kErrorLogFile);
+    ASSERT_EQ(runWith(0, c.account, 1, c.delimiters), 0);
+    EXPECT_EQ(decisions(), mock);
+    EXPECT_EQ(readBytes(kErrorLogFile), mockLog);
+  }
+  uint8_t grace = 0;
+  ASSERT_EQ(getGraceLoginsAllowed(state, "OLDACCT", grace), 0);
+  EXPECT_EQ(grace, 5);
+  int32_t balance = 0, lowLimit = 0;
+  ASSERT_EQ(getAccountBalance(state, "CCARL", balance, lowLimit), 0);
+  EXPECT_EQ(balance, 5);
+  EXPECT_EQ(lowLimit, kUnlimitedCredit);
 }
 
 }  // namespace

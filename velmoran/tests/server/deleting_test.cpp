@@ -95,6 +95,17 @@ TEST_F(Deleting, FromFileDisabledAndExpired) {
   EXPECT_EQ(file(kDeletedReport), before);
 }
 
+TEST_F(Deleting, AnExpirationWithMonthZeroIsNoDate) {
+  makeUser("NODATE");
+  makeUser("OLD");
+  setExpiry("NODATE", 0, 5, 90);  // listed as unlimited: never expires
+  setExpiry("OLD", 12, 30, 95);
+  EXPECT_EQ(WINmassMode(state, "d4 0 0 12 31 95 0 0 0"), 0);
+  EXPECT_EQ(body(kDeletedReport), std::vector<std::string>{word("OLD")});
+  EXPECT_TRUE(exists("NODATE"));
+  EXPECT_FALSE(exists("OLD"));
+}
+
 TEST_F(Deleting, SingleUserDeleteSavesHisDirectoriesFirst) {
   makeUser("ABCDEFGHIJ");
   makeTrusteeDir("SYS:PROJ", "ABCDEFGHIJ");
@@ -103,14 +114,42 @@ TEST_F(Deleting, SingleUserDeleteSavesHisDirectoriesFirst) {
   EXPECT_EQ(file("ABCDEFGH.RPT"), "OLD LINE\r\n" + word("FS1/SYS:PROJ") + "\r\n");
   EXPECT_FALSE(exists("ABCDEFGHIJ"));
 
-  // A user that does not exist: the search fails and nothing is deleted.
+  // A user that does not exist: said in words, nothing is written or deleted.
   EXPECT_EQ(WINmassMode(state, "d6 GHOST"), 0x89FC);
-  // SUPERVISOR is refused even without the dialog that normally refuses him.
+  EXPECT_EQ(errorLog(), "GHOST does not exist or could not be deleted\r\n"
+                        " No such object or you do not have supervisor equivalent rights.\r\n");
+  EXPECT_FALSE(fs::exists(work.path() / "GHOST.RPT"));
+  // SUPERVISOR is refused before anything is written: a file of his directories would
+  // let a later directory removal delete his mail directory.
   EXPECT_NE(WINmassMode(state, "d6 SUPERVISOR"), 0);
   EXPECT_TRUE(exists("SUPERVISOR"));
   EXPECT_EQ(errorLog(), "SUPERVISOR cannot be deleted\r\n");
   EXPECT_NE(WINmassMode(state, "d6 supervisor"), 0);
   EXPECT_EQ(errorLog(), "supervisor cannot be deleted\r\n");
+  EXPECT_FALSE(fs::exists(work.path() / "SUPERVIS.RPT"));
+  EXPECT_FALSE(fs::exists(work.path() / "supervis.RPT"));
+}
+
+TEST_F(Deleting, AListNameLongerThanANameIsNotFoundNeverCut) {
+  const std::string name47 = "LONGNAME" + std::string(39, 'X');
+  const std::string name50 = name47 + "ABC";
+  makeUser(name47);
+  testing::writeBytes(work.path() / "LIST.TXT", name50 + "\n");
+  EXPECT_EQ(WINmassMode(state, "d1 0 LIST.TXT 0 0 0 0 0 0"), 0);
+  EXPECT_TRUE(exists(name47));
+  EXPECT_EQ(body(kDeletedReport), std::vector<std::string>{});
+  ASSERT_EQ(body(kNotDeletedReport).size(), 1u);
+  EXPECT_EQ(body(kNotDeletedReport)[0].substr(0, 48), name47 + "A");
+  EXPECT_NE(errorLog().find(" does not exist or could not be deleted\r\n"), std::string::npos);
+
+  // Listed and modified from the file: not found, the account of its first 47
+  // characters untouched.
+  EXPECT_EQ(WINmassMode(state, "g5 0 0 1 LIST.TXT 0 0 0 0"), 0);
+  EXPECT_NE(file("PASSIT.FIL").find("\t-NOT found "), std::string::npos);
+  EXPECT_EQ(file("PASSIT.FIL").find(pad(name47, 15) + "\r\n"), std::string::npos);
+  state.gchange.facctDisabled = 1, state.gchange.acctDisabled = 1;
+  WINmassMode(state, "c5 0 0 1 LIST.TXT 0 0 0 0");
+  EXPECT_EQ(readLogin(name47).disabled, 0);
 }
 
 TEST_F(Deleting, DirectoriesThatCannotBeRecordedKeepTheirOwner) {
@@ -217,6 +256,28 @@ TEST_F(KillDir, FailuresAreLoggedAndNothingOutsideAVolumeIsTouched) {
   EXPECT_EQ(file(kDeletedDirsLog), "MISSING.TXT FILE was NOT found\r\n");
   killDir(state, "LIST.TXT", "-x");  // another option: the log is only deleted
   EXPECT_FALSE(fs::exists(work.path() / kDeletedDirsLog));
+}
+
+TEST_F(KillDir, NoComponentOfAListedPathIsALinkOrADotName) {
+  makeDir("SYS:PUBLIC\\SUBP");  // PUBLIC is there on every server
+  makeDir("SYS:USERS");
+  makeDir("SYS:USERS\\JDOE");
+  std::ofstream(host("SYS:PUBLIC\\SUBP") / "KEEP.TXT") << "keep";
+  fs::create_directory_symlink(host("SYS:PUBLIC"), host("SYS:") / "INLINK");
+  testing::writeBytes(work.path() / "LIST.TXT",
+                      "FS1/SYS:INLINK\\SUBP\n"
+                      "FS1/SYS:USERS\\.\n"
+                      "FS1/SYS:USERS\\JDOE\\..\n"
+                      "FS1/SYS:USERS\\JDOE\\.\\\n");
+  killDir(state, "LIST.TXT", "-f");
+  EXPECT_TRUE(fs::exists(host("SYS:PUBLIC\\SUBP") / "KEEP.TXT"));
+  EXPECT_TRUE(fs::is_directory(host("SYS:USERS\\JDOE")));
+  const auto log = lines(kDeletedDirsLog);
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "FS1/SYS:INLINK\\SUBP directory could not be removed"),
+            log.end())
+      << file(kDeletedDirsLog);
+  for (const auto& line : log) EXPECT_EQ(line.find("SUB DIR"), std::string::npos) << line;
 }
 
 TEST(FirstWord, WordsAndLineEnds) {

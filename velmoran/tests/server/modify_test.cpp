@@ -63,22 +63,91 @@ TEST_F(ModifyTest, CountsMoveTowardsUnlimitedOrLarger) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.account) + " with " + std::to_string(c.templ));
     ASSERT_EQ(writeMaxConnections(state, "JDOE", c.account), 0);
-    ASSERT_EQ(writeGraceLoginsAllowed(state, "JDOE", c.account), 0);
     ASSERT_EQ(writePasswordDays(state, "JDOE", c.account), 0);
     state.gchange = clearedChanges();
     state.gchange.fmaxConnect = 1, state.gchange.maxConnect = c.templ;
-    state.gchange.fgrLogAllowed = 1, state.gchange.grLogAllowed = c.templ;
     state.gchange.fpwDays = 1, state.gchange.pwDays = c.templ;
     ASSERT_EQ(modifyAddingSelection(state, "JDOE"), 0);
     uint8_t count = 0;
     int16_t days = 0;
     ASSERT_EQ(getMaxConnections(state, "JDOE", count), 0);
     EXPECT_EQ(count, c.after);
-    ASSERT_EQ(getGraceLoginsAllowed(state, "JDOE", count), 0);
-    EXPECT_EQ(count, c.after);
     ASSERT_EQ(getPasswordDays(state, "JDOE", days), 0);
     EXPECT_EQ(days, c.after);
   }
+}
+
+TEST_F(ModifyTest, GraceLoginsMoveOnlyTowardsMoreWith255Unlimited) {
+  struct Case {
+    uint8_t account, templ, after;
+  } cases[] = {{5, 0, 5}, {0, 4, 4}, {2, 4, 4}, {4, 2, 4}, {5, 255, 255}, {255, 3, 255}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.account) + " with " + std::to_string(c.templ));
+    ASSERT_EQ(writeGraceLoginsAllowed(state, "JDOE", c.account), 0);
+    ASSERT_EQ(writeGraceLoginsRemaining(state, "JDOE", c.account), 0);
+    state.gchange = clearedChanges();
+    state.gchange.fgrLogAllowed = 1, state.gchange.grLogAllowed = c.templ;
+    state.gchange.fgrLogRemain = 1, state.gchange.grLogRemain = c.templ;
+    ASSERT_EQ(modifyAddingSelection(state, "JDOE"), 0);
+    uint8_t count = 0;
+    ASSERT_EQ(getGraceLoginsAllowed(state, "JDOE", count), 0);
+    EXPECT_EQ(count, c.after);
+    ASSERT_EQ(getGraceLoginsRemaining(state, "JDOE", count), 0);
+    EXPECT_EQ(count, c.after);
+  }
+}
+
+TEST_F(ModifyTest, AFlagOf2WritesItsOwnValueWhateverTheRecordHolds) {
+  const DateTriple date = {6, 1, 96};
+  ASSERT_EQ(writeAccountExpiration(state, "JDOE", date), 0);
+  ASSERT_EQ(writePasswordExpiration(state, "JDOE", date), 0);
+  ASSERT_EQ(writeMaxConnections(state, "JDOE", 3), 0);
+  CHANGES& t = state.gchange;
+  // Values a template kept from before its flags were set to 2.
+  t.facctExpiryDate = 2, setDate(t.acctExpiryDate, 6, 1, 99);
+  t.fpwExpiryDate = 2, setDate(t.pwExpiryDate, 6, 1, 99);
+  t.facctLowLimit = 2, t.acctLowLimit = 0;
+  t.fmaxConnect = 2, t.maxConnect = 3;
+  t.fgrLogAllowed = 2, t.grLogAllowed = 1;
+  installRunFunctions(state.runs);
+  ASSERT_EQ(WINmassMode(state, *buildUserCommand("c6", "JDOE")), 0);
+  EXPECT_EQ(expiration(), (std::vector<int>{0, 0, 0}));
+  DateTriple pw = {};
+  ASSERT_EQ(getPasswordExpiration(state, "JDOE", pw), 0);
+  EXPECT_EQ(pw[0], 0);
+  int32_t balance = 1, lowLimit = 0;
+  ASSERT_EQ(getAccountBalance(state, "JDOE", balance, lowLimit), 0);
+  EXPECT_EQ(lowLimit, kUnlimitedCredit);
+  uint8_t count = 9;
+  ASSERT_EQ(getMaxConnections(state, "JDOE", count), 0);
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(getGraceLoginsAllowed(state, "JDOE", count), 0);
+  EXPECT_EQ(count, kUnlimitedGraceLogins);
+
+  // The adding run's merge reads the flag the same way: no date is the later one.
+  ASSERT_EQ(writeAccountExpiration(state, "JDOE", date), 0);
+  ASSERT_EQ(modifyAddingSelection(state, "JDOE"), 0);
+  EXPECT_EQ(expiration(), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(ModifyTest, LowLimitAndAddedBalanceOnAnAccountWithoutBalance) {
+  CHANGES& t = state.gchange;
+  t.facctLowLimit = 2, t.acctLowLimit = kUnlimitedCredit;
+  ASSERT_EQ(writeUserSelection(state, "JDOE"), 0);
+  int32_t balance = 1, lowLimit = 0;
+  ASSERT_EQ(getAccountBalance(state, "JDOE", balance, lowLimit), 0);
+  EXPECT_EQ(balance, 0);
+  EXPECT_EQ(lowLimit, kUnlimitedCredit);
+
+  ASSERT_EQ(BVCREATEOBJECT(state.gconn, "BARE", kObjectTypeUser, 0, 0x31), 0);
+  t = clearedChanges();
+  t.facctAddBalance = 1, t.acctAddBalance = 7;
+  t.facctLowLimit = 1, t.acctLowLimit = 10;
+  ASSERT_EQ(modifyAddingSelection(state, "BARE"), 0);
+  ASSERT_EQ(getAccountBalance(state, "BARE", balance, lowLimit), 0);
+  EXPECT_EQ(balance, 7);
+  EXPECT_EQ(lowLimit, 10);
+  EXPECT_TRUE(errorLog().empty());
 }
 
 TEST_F(ModifyTest, PasswordRuleIsNotImposedOnAnAccountWithoutOne) {
@@ -145,21 +214,20 @@ TEST_F(ModifyTest, FailureLeavesEarlierStepsAndSaysPartiallyModified) {
   CHANGES& t = state.gchange;
   std::strcpy(state.current_data.fullname, "NEW NAME");
   t.facctDisabled = 1, t.acctDisabled = 1;  // step 3
-  t.facctLowLimit = 1, t.acctLowLimit = 10;  // step 4b: the account has no ACCOUNT_BALANCE
-  t.funiqPw = 1;                             // step 9: never reached
+  t.fgroups = 1, t.numGroups = 1;            // step 14: a group that does not exist
+  std::strcpy(t.group[0], "NOSUCH");
+  t.fdirHome = 1;                            // step 15: never reached
+  std::strcpy(t.dirHome, "SYS:NOWHERE");
 
-  EXPECT_EQ(modifyAddingSelection(state, "JDOE"), kNoSuchProperty);
+  EXPECT_EQ(modifyAddingSelection(state, "JDOE"), kNoSuchObject);
   EXPECT_EQ(errorLog(),
             (std::vector<std::string>{
-                "JDOE: Error writing account low limit.",
-                " No such property or you do not have supervisor equivalent rights.",
+                "JDOE: Error writing groups belonged to.",
+                " No such object or you do not have supervisor equivalent rights.",
                 " User has been partially modified."}));
   uint8_t disabled = 0;
   ASSERT_EQ(getAccountDisabled(state, "JDOE", disabled), 0);
   EXPECT_EQ(disabled, 1);
-  int16_t unique = 1;
-  ASSERT_EQ(getUniquePasswords(state, "JDOE", unique), 0);
-  EXPECT_EQ(unique, 0);
   EXPECT_STREQ(reinterpret_cast<const char*>(
                    readSegment("JDOE", kObjectTypeUser, kIdentification).data()),
                "NEW NAME");
@@ -262,6 +330,21 @@ TEST_F(ModifyTest, C6AndG6ThroughTheDispatcher) {
   EXPECT_EQ(state.gchange.fgrLogRemain, 2);
 
   EXPECT_EQ(FillGChangeWithUserInfo(state, "NOBODY"), kNoSuchObject);
+}
+
+TEST_F(ModifyTest, C6RefusesSupervisorAndWritesNothingToHim) {
+  installRunFunctions(state.runs);
+  state.gchange.facctDisabled = 1, state.gchange.acctDisabled = 1;
+  state.gchange.fgroups = 1, state.gchange.numGroups = 1, state.gchange.overwriteGroups = 1;
+  std::strcpy(state.gchange.group[0], "NOBODYS");
+  for (const char* name : {"SUPERVISOR", "Supervisor"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(WINmassMode(state, *buildUserCommand("c6", name)), 1);
+    EXPECT_EQ(errorLog(), std::vector<std::string>{std::string(name) + " cannot be modified"});
+    uint8_t disabled = 1;
+    ASSERT_EQ(getAccountDisabled(state, "SUPERVISOR", disabled), 0);
+    EXPECT_EQ(disabled, 0);
+  }
 }
 
 }  // namespace

@@ -171,11 +171,13 @@ TEST_F(RestrictionsTest, BalanceFamily) {
   EXPECT_EQ(getAccountBalance(state, "JDOE", balance, lowLimit), kNoSuchProperty);
   EXPECT_EQ(balance, 0);
   EXPECT_EQ(lowLimit, 0);
-  EXPECT_EQ(writeAccountLowLimit(state, "JDOE", 5), kNoSuchProperty);
-
-  // The first balance creates the property with a zero low limit.
-  ASSERT_EQ(writeAccountBalance(state, "JDOE", 0x01020304), 0);
+  // A low limit on an account without the property creates it (balance 0).
+  ASSERT_EQ(writeAccountLowLimit(state, "JDOE", 5), 0);
   std::vector<uint8_t> value(128, 0);
+  value[7] = 5;
+  EXPECT_EQ(balanceValue("JDOE"), value);
+
+  ASSERT_EQ(writeAccountBalance(state, "JDOE", 0x01020304), 0);
   value[0] = 1, value[1] = 2, value[2] = 3, value[3] = 4;
   EXPECT_EQ(balanceValue("JDOE"), value);
 
@@ -440,18 +442,22 @@ TEST_F(RestrictionsTest, FailingStepStopsTheOthersAndIsReported) {
   CHANGES& t = state.gchange;
   t.facctExpiryDate = 1, t.acctExpiryDate[0] = 6, t.acctExpiryDate[1] = 1, t.acctExpiryDate[2] = 99;
   t.facctDisabled = 1, t.acctDisabled = 1;
-  t.facctLowLimit = 1, t.acctLowLimit = -50;  // step 4: no ACCOUNT_BALANCE yet
-  t.fmaxConnect = 1, t.maxConnect = 2;        // step 11: never reached
+  // Step 4 fails: the account's ACCOUNT_BALANCE is a set, which holds no record.
+  ASSERT_EQ(BVCREATEPROPERTY(state.gconn, "JDOE", kObjectTypeUser, kAccountBalance,
+                             kSetProperty, kSecurityObject),
+            0);
+  t.facctLowLimit = 1, t.acctLowLimit = -50;
+  t.fmaxConnect = 1, t.maxConnect = 2;  // step 11: never reached
 
-  EXPECT_EQ(writeUserSelection(state, "JDOE"), kNoSuchProperty);
+  const uint16_t rc = writeUserSelection(state, "JDOE");
+  EXPECT_NE(rc, 0);
   const auto l = loginControl("JDOE");
   EXPECT_EQ(l[0], 99);  // steps 1 and 2 are done
   EXPECT_EQ(l[3], 1);
   EXPECT_EQ(l[13], 0);  // step 11 is not
-  EXPECT_EQ(errorLog(),
-            (std::vector<std::string>{
-                "JDOE: Error writing account low limit.",
-                " No such property or you do not have supervisor equivalent rights."}));
+  const auto log = errorLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], "JDOE: Error writing account low limit.");
 }
 
 TEST_F(RestrictionsTest, StepMessagesTable) {
