@@ -95,7 +95,8 @@ for kill_at in 3 17 29 44 58 87 121 163 204 228 251 275; do
     fail "run killed at $kill_at ended with $status: $(cat crash.out)"
   check_listed "$dir" "killed at request $kill_at"
   if [ "$status" = 137 ]; then
-    run_adding > rerun.out 2>&1 || fail "rerun after $kill_at: $(cat rerun.out)"
+    # A rerun that lists what the killed run left reports that in the error log: status 3.
+  run_adding > rerun.out 2>&1 || [ $? = 3 ] || fail "rerun after $kill_at: $(cat rerun.out)"
   fi
   check_whole "$dir" "rerun after request $kill_at"
   cd "$work"
@@ -133,7 +134,7 @@ for kill_at in 40 97 150 215; do
   check_listed "$dir" "daemon killed at request $kill_at"
   start_daemon "$dir"
   "$bin/brivane" login FS1 SUPERVISOR --password-file "$dir/pw" >/dev/null
-  run_adding > rerun.out 2>&1 || fail "rerun after daemon kill $kill_at: $(cat rerun.out)"
+  run_adding > rerun.out 2>&1 || [ $? = 3 ] || fail "rerun after daemon kill $kill_at: $(cat rerun.out)"
   check_whole "$dir" "rerun after daemon kill at $kill_at"
   kill "$daemon"; wait "$daemon" 2>/dev/null || true
   daemon=

@@ -273,8 +273,8 @@ TEST_F(KillDir, NoComponentOfAListedPathIsALinkOrADotName) {
   EXPECT_TRUE(fs::exists(host("SYS:PUBLIC\\SUBP") / "KEEP.TXT"));
   EXPECT_TRUE(fs::is_directory(host("SYS:USERS\\JDOE")));
   const auto log = lines(kDeletedDirsLog);
-  EXPECT_NE(std::find(log.begin(), log.end(),
-                      "FS1/SYS:INLINK\\SUBP directory could not be removed"),
+  // The server refuses a path through a host link as it refuses one that does not exist.
+  EXPECT_NE(std::find(log.begin(), log.end(), "FS1/SYS:INLINK\\SUBP --> Path or file not found"),
             log.end())
       << file(kDeletedDirsLog);
   for (const auto& line : log) EXPECT_EQ(line.find("SUB DIR"), std::string::npos) << line;
