@@ -682,7 +682,8 @@ TEST_F(AddingRunGuards, MockAndRealRunsDecideAlikeForEveryLine) {
        "Nobody\tNo\t\tNOSUCH\tnob\n"
        "Short\tLine\n"
        "\tEmpty\tLast\tSTAFF\tx\n"
-       "Blank\tName\t\tSTAFF\t   \n",
+       "Blank\tName\t\tSTAFF\t   \n"
+       "Band\tRock\t\tSTAFF\tAC/DC\n",
        1, -1},
       {"generated usernames, runs of two blanks",
        "  Blank  Start  x  STAFF\n"
