@@ -5,14 +5,16 @@
 #include <string>
 
 #include "rawfile.h"
-#include "test_files.h"
+#include "files.h"
+#include "recording_boxes.h"
+#include "scratch_dir.h"
 
 namespace velm {
 namespace {
 
-using test::readBytes;
-using test::TempDir;
-using test::writeBytes;
+using testing::readBytes;
+using testing::ScratchDir;
+using testing::writeBytes;
 
 const char kWin[] =
     "; settings of the tests\r\n"
@@ -142,7 +144,7 @@ TEST(Profile, DeletesKeysAndSections) {
 }
 
 TEST(Profile, FileCallsReadAndWriteThroughTheDisk) {
-  TempDir dir;
+  ScratchDir dir;
   std::string ini = dir.file("BRIVANE.INI");
   EXPECT_EQ(readProfileInt("MSW30-PrtQ", "MaxJobs", 50, ini), 50);  // no file: the default
   EXPECT_EQ(readProfileString("Options", "Messages", "on", 20, ini), "on");

@@ -9,13 +9,14 @@
 #include "recorders.h"
 #include "wadapted.h"
 #include "wgeneral.h"
-#include "work_dir.h"
+#include "files.h"
+#include "scratch_dir.h"
 
 namespace velm {
 namespace {
 
 using testing::readBytes;
-using testing::ScopedWorkDir;
+using testing::ScratchDir;
 using testing::writeBytes;
 
 const char kHeader[] =
@@ -61,7 +62,7 @@ TEST(AddingReports, LinesHaveFixedWidthColumnsAndTheWholeExtra) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScopedWorkDir work;
+    ScratchDir work;
     VelmoranState state;
     state.serverInUse = c.server;
     fill(state, c.username, c.last, "John", "Q", c.department, c.password, c.extra);
@@ -71,7 +72,7 @@ TEST(AddingReports, LinesHaveFixedWidthColumnsAndTheWholeExtra) {
 }
 
 TEST(AddingReports, HeadersStartNewReportsAndMasterOnlyOnce) {
-  ScopedWorkDir work;
+  ScratchDir work;
   VelmoranState state;
   writeBytes("CREATED.RPT", "a line of the run before\r\n");
   writeBytes("MASTER.RPT", std::string(kHeader) + "an account of the run before\r\n");
@@ -90,7 +91,7 @@ TEST(AddingReports, HeadersStartNewReportsAndMasterOnlyOnce) {
 }
 
 TEST(AddingReports, AReportThatCannotBeWrittenIsReported) {
-  ScopedWorkDir work;
+  ScratchDir work;
   VelmoranState state;
   testing::RecordingProgressWindow window;
   state.ghWnd = &window;

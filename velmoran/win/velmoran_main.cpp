@@ -3,9 +3,10 @@
 //
 //   VELMORAN.EXE run "<command string>"
 //
-// Start-up as the program's: the error log deleted, VELMRES.DLL loaded by file name (the
-// program ends at once, without a message, when it cannot be loaded), the settings file
-// read or created in the Windows directory. Exit status 0 when the result is 0, 1 when
+// Start-up as the program's (startProgram, as `velmoran run` starts): the error log
+// deleted, VELMRES.DLL loaded by file name (the program ends at once, without a message,
+// when it cannot be loaded), the settings file read or created in the Windows directory,
+// the client library started with the primary connection as the server in use. Exit status 0 when the result is 0, 1 when
 // the run failed or its dialog could not be opened, 2 for a wrong command line.
 #include <windows.h>
 #include <shellapi.h>
@@ -17,6 +18,7 @@
 #include "progress_dialog.h"
 #include "resource_library.h"
 #include "runfunctions.h"
+#include "startup.h"
 #include "state.h"
 #include "statusrun.h"
 #include "tempint.h"
@@ -77,10 +79,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   velm::win::LibraryTextSource texts(library);
 
   velm::VelmoranState state;
-  velm::loadSettings(state.iniStruct, state.iniFileName, windowsDirectory());
-  velm::installRunFunctions(state.runs);
   velm::win::Win32MessageBoxes boxes(nullptr);
-  state.messageBoxes = &boxes;
+  velm::StartupPlatform platform;
+  platform.windowsDirectory = windowsDirectory();
+  platform.boxes = &boxes;
+  velm::startProgram(state, platform);
   state.str = args[1];
   state.menuNumber = velm::menuNumberForCommand(state.str);
 
