@@ -2,6 +2,7 @@
 
 #include "help_window.h"
 #include "iniparse.h"
+#include "myio_dialog.h"
 #include "progress_dialog.h"
 #include "resource.h"
 #include "startup.h"
@@ -198,6 +199,12 @@ forms::DialogTable win32Dialogs(MainWindowParams& params) {
   MainWindowParams* p = &params;
   table[static_cast<int>(Dialog::Status)] = [lib, p](forms::MainWindowState& m) {
     return runProgressDialog(lib, p->window, m.state, ProgressDialog::Status) ? 1 : 0;
+  };
+  table[static_cast<int>(Dialog::FileOpen)] = [lib, p](forms::MainWindowState& m) {
+    return runFileDialog(lib, p->window, m, FileDialogKind::Open);
+  };
+  table[static_cast<int>(Dialog::FileSave)] = [lib, p](forms::MainWindowState& m) {
+    return runFileDialog(lib, p->window, m, FileDialogKind::Save);
   };
   table[static_cast<int>(Dialog::Viewer)] = [lib, p](forms::MainWindowState& m) {
     return runViewListDialog(lib, p->window, m);
