@@ -185,7 +185,11 @@ int runMessageLoop(HWND window, HACCEL accelerators) {
   BOOL got;
   while ((got = GetMessageA(&msg, nullptr, 0, 0)) != 0) {
     if (got == -1) return -1;
-    if (accelerators != nullptr && TranslateAcceleratorA(window, accelerators, &msg)) continue;
+    // The main window's keys act in the main window only (Alt+F4 in the help window
+    // closes the help window, not the program).
+    const bool mine = msg.hwnd != nullptr && GetAncestor(msg.hwnd, GA_ROOT) == window;
+    if (mine && accelerators != nullptr && TranslateAcceleratorA(window, accelerators, &msg))
+      continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }

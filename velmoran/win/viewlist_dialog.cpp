@@ -29,6 +29,9 @@ T* paramsOf(HWND hDlg) {
 
 void showPage(HWND hDlg, const forms::ReportViewer& viewer) {
   SetDlgItemTextA(hDlg, IDC_VIEW_TEXT, editControlText(viewer.text()).c_str());
+  // The page from its first line, nothing selected.
+  SendDlgItemMessageA(hDlg, IDC_VIEW_TEXT, EM_SETSEL, 0, 0);
+  SendDlgItemMessageA(hDlg, IDC_VIEW_TEXT, EM_SCROLLCARET, 0, 0);
   SetDlgItemTextA(hDlg, IDC_VIEW_PAGE, viewer.indicator().c_str());
   const forms::PageButtons b = viewer.buttons();
   EnableWindow(GetDlgItem(hDlg, IDC_VIEW_PREV), b.prev);
@@ -66,7 +69,9 @@ INT_PTR openReport(HWND hDlg, LPARAM lParam) {
       return TRUE;
   }
   showPage(hDlg, p->viewer);
-  return TRUE;
+  // The focus on OK rather than in the text, which the dialog would select whole.
+  SetFocus(GetDlgItem(hDlg, IDOK));
+  return FALSE;
 }
 
 void move(HWND hDlg, bool (forms::ReportViewer::*step)()) {
