@@ -33,6 +33,7 @@
 #include "daemon.h"
 #include "network.h"
 #include "templcmd.h"
+#include "terminal_boxes.h"
 #include "texts.h"
 #include "ui.h"
 #include "workstation.h"
@@ -126,15 +127,16 @@ void makeNetwork(const fs::path& net, const fs::path& work) {
     fs::current_path(work);
     std::istringstream in;
     std::ostringstream out, err;
+    TerminalMessageBoxes boxes(in, err, false);
     const std::string file = "BENCH.TMP";
-    if (templateCommand({"new", file}, in, out, err) != 0 ||
+    if (templateCommand({"new", file}, boxes, out, err) != 0 ||
         templateCommand({"set", file, "BENCH", "facctExpiryDate=1", "acctExpiryDate[0]=12",
                          "acctExpiryDate[1]=31", "acctExpiryDate[2]=130", "freqPw=1",
                          "fminPwLength=1", "minPwLength=8", "funiqPw=1", "fpwDays=1",
                          "pwDays=90", "fgroups=1", "numGroups=2", "group[0]=STAFFGRP",
                          "group[1]=LIBRARY", "fvolumes=1", "numVolumes=1", "volName[0]=SYS",
                          "volLimit[0]=20480", "fdirHome=1", "dirHome=SYS:USERS"},
-                        in, out, err) != 0)
+                        boxes, out, err) != 0)
       fail("cannot write the template: " + err.str());
     brivane::setCurrentWorkstation(nullptr);
     std::_Exit(0);

@@ -11,11 +11,11 @@ endif()
 
 # velm_add_test(NAME SOURCES ... LIBS ...): one test program, registered with CTest as one
 # test (every Wine start costs a second or two). GoogleTest's main comes from gtest_main
-# unless the sources give their own.
+# unless the sources give their own; the shared test helpers (testsupport/) are linked.
 function(velm_add_test name)
   cmake_parse_arguments(T "OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} ${VELM_GTEST_LIBS} velm_warnings)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} velm_testsupport ${VELM_GTEST_LIBS} velm_warnings)
   if(NOT T_OWN_MAIN)
     if(VELM_WINDOWS)
       target_link_libraries(${name} PRIVATE gtest_main)

@@ -1,4 +1,5 @@
 #include "errmsg.h"
+#include "recording_boxes.h"
 
 #include <gtest/gtest.h>
 
@@ -27,21 +28,12 @@ TEST(GetMBError, BuildsEachClass) {
   EXPECT_EQ(s, "");
 }
 
-class RecordingBoxes : public MessageBoxes {
- public:
-  std::string text, caption;
-  MbAnswer show(const std::string& t, const std::string& c, MbIcon, MbButtons) override {
-    text = t;
-    caption = c;
-    return MbAnswer::Ok;
-  }
-};
-
 TEST(ErrorHandler, RangeSentenceAndPlainTexts) {
-  RecordingBoxes boxes;
+  testing::RecordingMessageBoxes boxes;
   errorHandler(boxes, kErrValueRange, 1, 365);
-  EXPECT_EQ(boxes.text, "Value must be between 1 and 365 inclusive.");
-  EXPECT_EQ(boxes.caption, "Error");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "Value must be between 1 and 365 inclusive.");
+  EXPECT_EQ(boxes.shown[0].caption, "Error");
   EXPECT_EQ(errorHandlerText(kErrValueRange, -5, 2147483647),
             "Value must be between -5 and 2147483647 inclusive.");
   EXPECT_EQ(errorHandlerText(1000, 0, 0), "You can only enter numbers.");

@@ -5,14 +5,17 @@
 #include <string>
 
 #include "rawfile.h"
-#include "test_files.h"
+#include "files.h"
+#include "recording_boxes.h"
+#include "ordinary_user.h"
+#include "scratch_dir.h"
 
 namespace velm {
 namespace {
 
-using test::readBytes;
-using test::TempDir;
-using test::writeBytes;
+using testing::readBytes;
+using testing::ScratchDir;
+using testing::writeBytes;
 
 const char kWin[] =
     "; settings of the tests\r\n"
@@ -142,7 +145,7 @@ TEST(Profile, DeletesKeysAndSections) {
 }
 
 TEST(Profile, FileCallsReadAndWriteThroughTheDisk) {
-  TempDir dir;
+  ScratchDir dir;
   std::string ini = dir.file("BRIVANE.INI");
   EXPECT_EQ(readProfileInt("MSW30-PrtQ", "MaxJobs", 50, ini), 50);  // no file: the default
   EXPECT_EQ(readProfileString("Options", "Messages", "on", 20, ini), "on");
@@ -164,14 +167,14 @@ TEST(Profile, FileCallsReadAndWriteThroughTheDisk) {
 }
 
 TEST(Profile, AFileTheUserCannotWriteIsNotReplaced) {
-  TempDir dir;
+  ScratchDir dir;
   std::string ini = dir.file("VELMORAN.INI");
   ASSERT_TRUE(writeProfileString("Options", "Append", "NO", ini));
   const std::string kept = readBytes(ini);
   std::filesystem::permissions(ini, std::filesystem::perms::owner_read |
                                         std::filesystem::perms::group_read |
                                         std::filesystem::perms::others_read);
-  EXPECT_EQ(test::asOrdinaryUser(directoryOf(ini),
+  EXPECT_EQ(testing::asOrdinaryUser(directoryOf(ini),
                                  [&] { return writeProfileString("Options", "Append", "YES", ini); }),
             0);
   std::filesystem::permissions(ini, std::filesystem::perms::owner_write,

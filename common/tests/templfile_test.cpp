@@ -8,17 +8,19 @@
 #include <vector>
 
 #include "templ_samples.h"
-#include "test_files.h"
+#include "files.h"
+#include "recording_boxes.h"
+#include "scratch_dir.h"
 
 namespace velm {
 namespace {
 
 using test::clearedRecord;
 using test::fullRecord;
-using test::readBytes;
-using test::RecordingBoxes;
-using test::TempDir;
-using test::writeBytes;
+using testing::readBytes;
+using testing::RecordingMessageBoxes;
+using testing::ScratchDir;
+using testing::writeBytes;
 
 // A record of about `size` bytes: the cleared record (72 bytes) with a home path, then
 // groups, to make up the length.
@@ -56,7 +58,7 @@ std::vector<CHANGES> mixedRecords(int n) {
   return out;
 }
 
-bool noTemporaryLeft(const TempDir& dir) {
+bool noTemporaryLeft(const ScratchDir& dir) {
   auto names = dir.names();
   return std::none_of(names.begin(), names.end(),
                       [](const std::string& n) { return n.rfind("~VT", 0) == 0; });
@@ -64,8 +66,8 @@ bool noTemporaryLeft(const TempDir& dir) {
 
 class TemplFile : public ::testing::Test {
  public:
-  TempDir dir;
-  RecordingBoxes boxes;
+  ScratchDir dir;
+  RecordingMessageBoxes boxes;
   TEMPL_DATA tdata;
   TemplIndex index{};
   int16_t count = 0;

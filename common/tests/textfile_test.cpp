@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "copyfile.h"
-#include "testfiles.h"
+#include "files.h"
+#include "scratch_dir.h"
 
 namespace velm {
 namespace {
 
-using testfiles::readBytes;
-using testfiles::writeBytes;
+using testing::readBytes;
+using testing::writeBytes;
 
 TEST(PrintTextString, WritesLineFeedsAsCrLf) {
-  testfiles::ScratchDir dir;
+  testing::ScratchDir dir;
   EXPECT_EQ(printTextString("A\tB\nC\n", "R.RPT", 1), 1);
   EXPECT_EQ(readBytes("R.RPT"), "A\tB\r\nC\r\n");
   EXPECT_EQ(printTextString("D", "R.RPT", 0), 1);  // any other type appends
@@ -26,7 +27,7 @@ TEST(PrintTextString, WritesLineFeedsAsCrLf) {
 }
 
 TEST(TextReader, DropsCarriageReturnsAndStopsAtCtrlZ) {
-  testfiles::ScratchDir dir;
+  testing::ScratchDir dir;
   writeBytes("T.TXT", std::string("a\r\nb\rc\n\x1A" "after", 12));
   FilePtr file = openFile("T.TXT", "rb");
   TextReader reader(file.get());
@@ -38,7 +39,7 @@ TEST(TextReader, DropsCarriageReturnsAndStopsAtCtrlZ) {
 }
 
 TEST(GotoNextLine, SkipsWholeLines) {
-  testfiles::ScratchDir dir;
+  testing::ScratchDir dir;
   writeBytes("T.TXT", "first\r\nsecond\r\nthird");
   FilePtr file = openFile("T.TXT", "rb");
   TextReader reader(file.get());
@@ -49,7 +50,7 @@ TEST(GotoNextLine, SkipsWholeLines) {
 }
 
 TEST(CheckIfFileExists, OnlyReadableFiles) {
-  testfiles::ScratchDir dir;
+  testing::ScratchDir dir;
   EXPECT_EQ(checkIfFileExists("NONE.TXT"), 0);
   writeBytes("THERE.TXT", "");
   EXPECT_EQ(checkIfFileExists("THERE.TXT"), 1);
@@ -62,7 +63,7 @@ std::string binaryBytes(std::size_t size) {
 }
 
 TEST(CopyFile, CopiesEveryByteInChunks) {
-  testfiles::ScratchDir dir;
+  testing::ScratchDir dir;
   for (std::size_t size : {std::size_t{0}, std::size_t{1}, kCopyBufferSize - 1, kCopyBufferSize,
                            kCopyBufferSize + 1, 3 * kCopyBufferSize + 17}) {
     SCOPED_TRACE(size);
@@ -75,7 +76,7 @@ TEST(CopyFile, CopiesEveryByteInChunks) {
 }
 
 TEST(CopyFile, MissingSourceLeavesTheTargetAlone) {
-  testfiles::ScratchDir dir;
+  testing::ScratchDir dir;
   writeBytes("DST.BIN", "keep me");
   EXPECT_EQ(copyFile("NONE.BIN", "DST.BIN"), 0);
   EXPECT_EQ(readBytes("DST.BIN"), "keep me");
@@ -84,7 +85,7 @@ TEST(CopyFile, MissingSourceLeavesTheTargetAlone) {
 }
 
 TEST(AppendFile, AppendsToAnExistingTargetOnly) {
-  testfiles::ScratchDir dir;
+  testing::ScratchDir dir;
   std::string bytes = binaryBytes(2 * kCopyBufferSize + 5);
   writeBytes("SRC.BIN", bytes);
   writeBytes("DST.BIN", "head\r\n");
@@ -96,7 +97,7 @@ TEST(AppendFile, AppendsToAnExistingTargetOnly) {
   EXPECT_EQ(readBytes("DST.BIN"), "head\r\n" + bytes);
 
   EXPECT_EQ(appendFile("SRC.BIN", "NONE.BIN"), 0);
-  EXPECT_FALSE(testfiles::fileExists("NONE.BIN"));
+  EXPECT_FALSE(testing::fileExists("NONE.BIN"));
   EXPECT_EQ(appendFile("NONE2.BIN", "DST.BIN"), 0);
 }
 

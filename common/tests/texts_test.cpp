@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace velm {
@@ -48,9 +49,10 @@ TEST(Texts, EveryIdOnceAscendingAndShortEnough) {
     previous = e->id;
     EXPECT_LE(std::string(e->text).size(), kMaxTextLength) << e->id;
   }
-  EXPECT_EQ(ids.size(), 347u);
+  // The catalogue's 340 texts (1 .. 2901) and the program's own after them (2950 on).
+  EXPECT_EQ(std::count_if(ids.begin(), ids.end(), [](int id) { return id <= 2901; }), 340);
   EXPECT_EQ(*ids.begin(), 1);
-  EXPECT_EQ(*ids.rbegin(), 2901);
+  EXPECT_EQ(ids.count(2901), 1u);
 }
 
 TEST(Texts, SourceCanBeReplaced) {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "testfiles.h"
+#include "files.h"
+#include "scratch_dir.h"
 
 namespace velm {
 namespace {
@@ -66,7 +67,7 @@ ListLayout layoutOf(Kind kind) {
 
 std::vector<Row> readList(const std::string& bytes, int16_t delimiter, Kind kind,
                           int16_t* result = nullptr) {
-  testfiles::writeBytes("LIST.TXT", bytes);
+  testing::writeBytes("LIST.TXT", bytes);
   USERINFO user{};
   USERDATA data{};
   std::strcpy(data.password, "stale");  // the reader clears the records for every line
@@ -81,7 +82,7 @@ std::vector<Row> readList(const std::string& bytes, int16_t delimiter, Kind kind
 std::string repeat(char ch, std::size_t n) { return std::string(n, ch); }
 
 TEST(UserListReader, SplitsFieldsInEveryMode) {
-  testfiles::ScratchDir dir;
+  testing::ScratchDir dir;
   const std::string longName = repeat('L', 100);
   const std::string longExtra = repeat('x', 300) + "\t" + repeat('y', 300);
   struct Case {
@@ -165,7 +166,7 @@ TEST(UserListReader, SplitsFieldsInEveryMode) {
 }
 
 TEST(UserListReader, ReadsTensOfThousandsOfLinesAcrossRefills) {
-  testfiles::ScratchDir dir;
+  testing::ScratchDir dir;
   std::string bytes;
   std::vector<Row> expected;
   for (int i = 0; i < 40000; ++i) {
@@ -185,8 +186,8 @@ TEST(UserListReader, ReadsTensOfThousandsOfLinesAcrossRefills) {
 }
 
 TEST(UserListReader, CancelStopsBeforeTheNextFieldAndDropsTheLine) {
-  testfiles::ScratchDir dir;
-  testfiles::writeBytes("LIST.TXT", "Doe\tJohn\tQ\tS\nRoe\tJane\tR\tS\nPoe\tEd\n");
+  testing::ScratchDir dir;
+  testing::writeBytes("LIST.TXT", "Doe\tJohn\tQ\tS\nRoe\tJane\tR\tS\nPoe\tEd\n");
   USERINFO user{};
   USERDATA data{};
   Recorder recorder(user, data);
@@ -198,8 +199,8 @@ TEST(UserListReader, CancelStopsBeforeTheNextFieldAndDropsTheLine) {
 }
 
 TEST(UserListReader, CallsItsHooksPerLineAndField) {
-  testfiles::ScratchDir dir;
-  testfiles::writeBytes("LIST.TXT", "a\tb\tc\nd\n");
+  testing::ScratchDir dir;
+  testing::writeBytes("LIST.TXT", "a\tb\tc\nd\n");
   USERINFO user{};
   USERDATA data{};
   Recorder recorder(user, data);
@@ -210,7 +211,7 @@ TEST(UserListReader, CallsItsHooksPerLineAndField) {
 }
 
 TEST(UserListReader, MissingFileReadsNothing) {
-  testfiles::ScratchDir dir;
+  testing::ScratchDir dir;
   USERINFO user{};
   USERDATA data{};
   Recorder recorder(user, data);
@@ -220,8 +221,8 @@ TEST(UserListReader, MissingFileReadsNothing) {
 }
 
 TEST(ChgReadAndRun, ReadsUsernamesTabSeparated) {
-  testfiles::ScratchDir dir;
-  testfiles::writeBytes("NAMES.TXT", "jdoe, x\trest\r\nmsmith  y\n");
+  testing::ScratchDir dir;
+  testing::writeBytes("NAMES.TXT", "jdoe, x\trest\r\nmsmith  y\n");
   USERINFO user{};
   USERDATA data{};
   Recorder recorder(user, data);

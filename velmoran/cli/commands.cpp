@@ -7,11 +7,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "bindfunc.h"
-#include "bvcalls.h"
 #include "group_cli.h"
-#include "iniparse.h"
 #include "selectruns.h"
+#include "startup.h"
 #include "statusrun.h"
 #include "template_cli.h"
 #include "tempint.h"
@@ -62,28 +60,9 @@ bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 
 }  // namespace
 
-void loadSettings(VelmoranState& state) {
-  // VELMORAN.INI in the Windows directory (natively $VELMORAN_WINDIR, else
-  // $XDG_CONFIG_HOME/velmoran, else ~/.config/velmoran), created with its defaults when
-  // it is missing. The adding run reads "APPEND" from it.
-  velm::loadSettings(state.iniStruct, state.iniFileName);
-}
-
-bool connectToServer(VelmoranState& state, std::ostream& err) {
-  uint16_t conn = 0;
-  uint16_t code = BVCALLSINIT(nullptr, nullptr);
-  if (code == 0) code = BVGETPRIMARYCONNECTIONID(&conn);
-  if (code != 0) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%04X", code);
-    err << "velmoran: no server connection (code 0x" << hex
-        << "): attach and log in with \"brivane login SERVER USER\" and set BRIVANE_NET\n";
-    return false;
-  }
-  state.gconn = conn;
-  char name[kServerNameSize] = {};
-  if (getServerName(state, name) == 0) state.serverInUse = name;
-  return true;
+void printConnectionHint(std::ostream& err) {
+  err << "velmoran: no server connection: attach and log in with \"brivane login SERVER USER\""
+         " and set BRIVANE_NET\n";
 }
 
 uint32_t countListLines(const std::string& filename) {
@@ -157,9 +136,17 @@ int runRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
     return usageError(err, "the command string is longer than " +
                                std::to_string(kCommandLimit) + " characters");
 
+  // "a1" runs under the adding progress dialog, everything else under DLG_STATUS.
+  const std::size_t first = command.find_first_not_of(' ');
+  const bool adding = first != std::string::npos && (command[first] == 'a' || command[first] == 'A');
+
   VelmoranState state;
-  loadSettings(state);
-  installRunFunctions(state.runs);
+  TerminalMessageBoxes boxes(std::cin, err, assumeYes);
+  StartupPlatform platform;
+  platform.boxes = &boxes;
+  // Every run reports a missing connection through its own errors; the adding run's
+  // user also gets the way to make one.
+  if (startProgram(state, platform) != 0 && adding) printConnectionHint(err);
   state.str = command;
   state.menuNumber = menuNumberForCommand(command);
   std::string problem;
@@ -167,22 +154,13 @@ int runRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
     err << "velmoran: " << problem << "\n";
     return kExitFailed;
   }
-  // "a1" runs under the adding progress dialog, everything else under DLG_STATUS.
-  const std::size_t first = command.find_first_not_of(' ');
-  const bool adding = first != std::string::npos && (command[first] == 'a' || command[first] == 'A');
-  // Every run reports a missing connection through its own errors; the adding run's
-  // user also gets the way to make one.
-  std::ostringstream quiet;
-  connectToServer(state, adding ? err : quiet);
 
   const bool redraw = &out == &std::cout && isatty(STDOUT_FILENO) == 1;
   InterruptCancels interrupts;
   TerminalProgressWindow window(out, err, adding ? ProgressLayout::Adding : ProgressLayout::Status,
                                 redraw, &InterruptCancels::take,
                                 [&state] { state.contflag = 0; });
-  TerminalMessageBoxes boxes(std::cin, err, assumeYes);
   state.ghWnd = &window;
-  state.messageBoxes = &boxes;
   if (adding) {
     // The bar's whole: the people of the user list (word 3 of the command).
     RunCommandWords commandWords;

@@ -39,12 +39,8 @@ int runStringsCommand(const std::vector<std::string>& args, std::ostream& out,
 // backslash as \t, \n, \r and \\.
 std::string escapeTableText(const std::string& text);
 
-// Reads the settings file into the program state before a command runs.
-void loadSettings(VelmoranState& state);
-
-// Starts the client library and makes its primary connection the server in use
-// (`gconn`, `serverInUse`). False, with the reason on `err`, when there is none.
-bool connectToServer(VelmoranState& state, std::ostream& err);
+// The hint for a program without a server in use: how to attach and log in.
+void printConnectionHint(std::ostream& err);
 
 // The non-blank lines of a user list: the people an adding run will read.
 uint32_t countListLines(const std::string& filename);

@@ -1,19 +1,15 @@
 #include "group_cli.h"
 
-#include "bindfunc.h"
+#include <iostream>
+
 #include "commands.h"
-#include "errmsg_run.h"
-#include "texts.h"
+#include "newgroup.h"
+#include "startup.h"
+#include "terminal_boxes.h"
 #include "wadapted.h"
 
 namespace velm::cli {
 namespace {
-
-constexpr std::size_t kGroupNameLimit = 48;  // a name of 48 characters or more is refused
-constexpr int kTextGroup = 1200;             // "Group: "
-constexpr int kTextCreated = 1201;           // " Successfully Created"
-constexpr int kTextErrorCreating = 1202;     // "Error Creating Group: "
-constexpr int kTextNameTooLong = 1203;
 
 // Shows what a run reports (the server's reason) on the terminal as it goes to the log.
 class ErrorLines : public ProgressWindow {
@@ -37,19 +33,12 @@ int createGroups(VelmoranState& state, const std::vector<std::string>& names, st
   state.ghWnd = &lines;
   int status = kExitOk;
   for (const std::string& name : names) {
-    if (name.size() >= kGroupNameLimit) {
-      err << loadText(kTextNameTooLong) << '\n';
-      status = kExitFailed;
-      continue;
+    const forms::NewGroupResult result = forms::createNewGroup(state, name);
+    switch (result.outcome) {
+      case forms::NewGroupOutcome::Created: out << result.message << '\n'; break;
+      case forms::NewGroupOutcome::NameTooLong: err << result.message << '\n'; [[fallthrough]];
+      case forms::NewGroupOutcome::Failed: status = kExitFailed; break;
     }
-    const uint16_t code = createGroup(state, name);
-    if (code != 0) {
-      runProcessError(state, loadText(kTextErrorCreating) + name + ".");
-      errorCodes(state, code);
-      status = kExitFailed;
-      continue;
-    }
-    out << loadText(kTextGroup) << name << loadText(kTextCreated) << '\n';
   }
   state.ghWnd = nullptr;
   return status;
@@ -62,7 +51,13 @@ int runGroupCommand(const std::vector<std::string>& args, std::ostream& out,
     return kExitUsage;
   }
   VelmoranState state;
-  if (!connectToServer(state, err)) return kExitFailed;
+  TerminalMessageBoxes boxes(std::cin, err, false);
+  StartupPlatform platform;
+  platform.boxes = &boxes;
+  if (startProgram(state, platform) != 0) {
+    printConnectionHint(err);
+    return kExitFailed;
+  }
   return createGroups(state, {args.begin() + 1, args.end()}, out, err);
 }
 

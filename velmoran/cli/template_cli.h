@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "commands.h"
+
 namespace velm::cli {
 
 // `args` are the words after "template". Exit status: 0 done, 1 failed, 2 usage.

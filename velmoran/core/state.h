@@ -109,6 +109,13 @@ struct VelmoranState {
 
   // The entry points of the runs the dispatcher calls.
   RunFunctions runs;
+
+  // The program's start (startProgram): `first` is 1 until start-up has connected to the
+  // server; `programTitle` the caption's first part; `HomeDir` the directory the
+  // program started in, where browsing dialogs return (with its drive on Windows).
+  int16_t first = 1;
+  std::string programTitle;
+  std::string HomeDir;
 };
 
 }  // namespace velm

@@ -11,50 +11,6 @@
 namespace velm {
 namespace {
 
-const char kUsage[] =
-    "usage: velmoran template new FILE [--force]\n"
-    "       velmoran template list FILE\n"
-    "       velmoran template show FILE TITLE\n"
-    "       velmoran template set FILE TITLE [NAME=VALUE...]\n"
-    "       velmoran template delete FILE TITLE\n"
-    "       velmoran template convert FILE [--yes]\n"
-    "NAME is a field of the template record; an array field takes its index, as in\n"
-    "volName[0]=SYS or acctExpiryDate[0]=12 (the month).\n";
-
-// Message boxes of the template operations on the terminal: errors on `err`; the one
-// question (converting an old file) answered by --yes or at a y/N prompt.
-class StreamBoxes : public MessageBoxes {
- public:
-  StreamBoxes(std::istream& in, std::ostream& err, bool assumeYes)
-      : in_(in), err_(err), assumeYes_(assumeYes) {}
-
-  MbAnswer show(const std::string& text, const std::string& caption, MbIcon,
-                MbButtons buttons) override {
-    if (buttons == MbButtons::Ok) {
-      err_ << caption << ": " << text << "\n";
-      return MbAnswer::Ok;
-    }
-    const bool okCancel = buttons == MbButtons::OkCancel;
-    bool yes = assumeYes_;
-    if (!yes) {
-      err_ << caption << ": " << text << " [y/N] " << std::flush;
-      std::string answer;
-      std::getline(in_, answer);
-      std::transform(answer.begin(), answer.end(), answer.begin(),
-                     [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-      yes = answer == "y" || answer == "yes";
-    }
-    if (okCancel) return yes ? MbAnswer::Ok : MbAnswer::Cancel;
-    return yes ? MbAnswer::Yes
-               : (buttons == MbButtons::YesNoCancel ? MbAnswer::Cancel : MbAnswer::No);
-  }
-
- private:
-  std::istream& in_;
-  std::ostream& err_;
-  bool assumeYes_;
-};
-
 std::string upperCase(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -243,7 +199,7 @@ bool takeFlag(const std::vector<std::string>& args, const std::string& flag,
   return given;
 }
 
-int cmdNew(const std::vector<std::string>& args, std::istream& in, std::ostream& err) {
+int cmdNew(const std::vector<std::string>& args, MessageBoxes& boxes, std::ostream& err) {
   std::vector<std::string> rest;
   const bool force = takeFlag(args, "--force", rest);
   if (rest.size() != 1) return 2;
@@ -253,7 +209,6 @@ int cmdNew(const std::vector<std::string>& args, std::istream& in, std::ostream&
         << " exists; give --force to replace it by an empty template file\n";
     return 1;
   }
-  StreamBoxes boxes(in, err, false);
   TEMPL_DATA tdata;
   return newTempl(boxes, tdata, name) == 0 ? 0 : 1;
 }
@@ -293,7 +248,7 @@ int cmdShow(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   return 0;
 }
 
-int cmdSet(const std::vector<std::string>& args, std::istream& in, std::ostream& err) {
+int cmdSet(const std::vector<std::string>& args, MessageBoxes& boxes, std::ostream& err) {
   if (args.size() < 2) return 2;
   const std::string& name = args[0];
   std::string problem = titleProblem(upperCase(args[1]));
@@ -346,13 +301,12 @@ int cmdSet(const std::vector<std::string>& args, std::istream& in, std::ostream&
   const int16_t loc = static_cast<int16_t>(k >= 0 ? k : f->count);
   int16_t count = f->count;
   f->file.close();
-  StreamBoxes boxes(in, err, false);
   TEMPL_DATA tdata;
   return writeTempl(boxes, tdata, name, rec, f->index, loc, &count, kTemplOpenExisting) == 0 ? 0
                                                                                              : 1;
 }
 
-int cmdDelete(const std::vector<std::string>& args, std::istream& in, std::ostream& err) {
+int cmdDelete(const std::vector<std::string>& args, MessageBoxes& boxes, std::ostream& err) {
   if (args.size() != 2) return 2;
   auto f = openTemplFile(args[0], err);
   if (!f) return 1;
@@ -362,21 +316,19 @@ int cmdDelete(const std::vector<std::string>& args, std::istream& in, std::ostre
     return 1;
   }
   f->file.close();
-  StreamBoxes boxes(in, err, false);
   return deleteTempl(boxes, args[0], f->index, static_cast<int16_t>(k), f->count) == 1 ? 0 : 1;
 }
 
-int cmdConvert(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+int cmdConvert(const std::vector<std::string>& args, MessageBoxes& boxes, std::ostream& out,
                std::ostream& err) {
   std::vector<std::string> rest;
-  const bool yes = takeFlag(args, "--yes", rest);
+  takeFlag(args, "--yes", rest);  // the caller's message boxes answer for it
   if (rest.size() != 1) return 2;
   const std::string& name = rest[0];
   if (!fileExists(name)) {
     err << "velmoran: " << name << ": no such template file\n";
     return 1;
   }
-  StreamBoxes boxes(in, err, yes);
   TEMPL_DATA tdata;
   TemplIndex index{};
   int16_t count = 0;
@@ -403,26 +355,25 @@ int cmdConvert(const std::vector<std::string>& args, std::istream& in, std::ostr
 
 }  // namespace
 
-int templateCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                    std::ostream& err) {
+int templateCommand(const std::vector<std::string>& args, MessageBoxes& boxes,
+                    std::ostream& out, std::ostream& err) {
   int rc = 2;
   if (!args.empty()) {
     const std::string& verb = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (verb == "new")
-      rc = cmdNew(rest, in, err);
+      rc = cmdNew(rest, boxes, err);
     else if (verb == "list")
       rc = cmdList(rest, out, err);
     else if (verb == "show")
       rc = cmdShow(rest, out, err);
     else if (verb == "set")
-      rc = cmdSet(rest, in, err);
+      rc = cmdSet(rest, boxes, err);
     else if (verb == "delete")
-      rc = cmdDelete(rest, in, err);
+      rc = cmdDelete(rest, boxes, err);
     else if (verb == "convert")
-      rc = cmdConvert(rest, in, out, err);
+      rc = cmdConvert(rest, boxes, out, err);
   }
-  if (rc == 2) err << kUsage;
   // A rewrite refused to keep the file what it is: say why, as the open failure does not.
   if (rc == 1 && args.size() > 1 && args[0] != "list" && args[0] != "show") {
     for (std::size_t i = 1; i < args.size(); ++i) {

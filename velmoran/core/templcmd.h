@@ -9,17 +9,19 @@
 // file the dialogs keep.
 #pragma once
 
-#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "ui.h"
+
 namespace velm {
 
 // `args` are the words after "template". Returns 0 when done, 1 when it failed (the
-// reason on `err`, the file unchanged), 2 for a usage error. Questions are answered from
-// `in` (y/N) unless --yes was given.
-int templateCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                    std::ostream& err);
+// reason on `err`, the file unchanged), 2 for a usage error (the caller shows its usage).
+// Errors of the template operations and their one question (converting an old file;
+// "--yes" is accepted there, and the caller's `boxes` give its answer) go to `boxes`.
+int templateCommand(const std::vector<std::string>& args, MessageBoxes& boxes,
+                    std::ostream& out, std::ostream& err);
 
 }  // namespace velm

@@ -19,13 +19,14 @@
 #include "recorders.h"
 #include "wadapted.h"
 #include "wgeneral.h"
-#include "work_dir.h"
+#include "files.h"
+#include "scratch_dir.h"
 
 namespace velm {
 namespace {
 
 using testing::readBytes;
-using testing::ScopedWorkDir;
+using testing::ScratchDir;
 using testing::writeBytes;
 
 const char kHeader[] =
@@ -72,7 +73,7 @@ TEST(AddingReports, LinesHaveFixedWidthColumnsAndTheWholeExtra) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScopedWorkDir work;
+    ScratchDir work;
     VelmoranState state;
     state.serverInUse = c.server;
     fill(state, c.username, c.last, "John", "Q", c.department, c.password, c.extra);
@@ -82,7 +83,7 @@ TEST(AddingReports, LinesHaveFixedWidthColumnsAndTheWholeExtra) {
 }
 
 TEST(AddingReports, HeadersStartNewReportsAndMasterOnlyOnce) {
-  ScopedWorkDir work;
+  ScratchDir work;
   VelmoranState state;
   writeBytes("CREATED.RPT", "a line of the run before\r\n");
   writeBytes("MASTER.RPT", std::string(kHeader) + "an account of the run before\r\n");
@@ -101,7 +102,7 @@ TEST(AddingReports, HeadersStartNewReportsAndMasterOnlyOnce) {
 }
 
 TEST(AddingReports, AReportThatCannotBeWrittenIsReported) {
-  ScopedWorkDir work;
+  ScratchDir work;
   VelmoranState state;
   testing::RecordingProgressWindow window;
   state.ghWnd = &window;
@@ -115,7 +116,7 @@ TEST(AddingReports, AReportThatCannotBeWrittenIsReported) {
 #ifndef _WIN32
 // A link planted at CREATED.RPT would send the passwords to another file: it is refused.
 TEST(AddingReports, APlantedLinkIsNeverWrittenThrough) {
-  ScopedWorkDir work;
+  ScratchDir work;
   VelmoranState state;
   testing::RecordingProgressWindow window;
   state.ghWnd = &window;
@@ -188,7 +189,7 @@ bool keepsFileSecurity() {
 #endif
 
 TEST(AddingReports, ReportsWithPasswordsAreTheOwnersOnly) {
-  ScopedWorkDir work;
+  ScratchDir work;
   VelmoranState state;
   copyText(state.iniStruct.append, sizeof state.iniStruct.append, "YES");
   // A report an older program left open to others is closed to them when written.

@@ -10,15 +10,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "../../common/tests/testfiles.h"
+#include "files.h"
+#include "scratch_dir.h"
 #include "textfile.h"
 #include "texts.h"
 
 namespace velm {
 namespace {
 
-using testfiles::readBytes;
-using testfiles::writeBytes;
+using testing::readBytes;
+using testing::writeBytes;
 
 // The server's users, in memory.
 class FakeServer : public UserLookup {
@@ -151,7 +152,7 @@ class AddonTest : public ::testing::Test {
     };
   }
 
-  testfiles::ScratchDir dir;
+  testing::ScratchDir dir;
   USERINFO user{};
   USERDATA data{};
   RUNINFO runinfo{0, 0, 0, kDelimTab, 0};

@@ -6,13 +6,14 @@
 #include "errmsg_run.h"
 #include "recorders.h"
 #include "wadapted.h"
-#include "work_dir.h"
+#include "files.h"
+#include "scratch_dir.h"
 
 namespace velm {
 namespace {
 
 using testing::RecordingProgressWindow;
-using testing::ScopedWorkDir;
+using testing::ScratchDir;
 using testing::readBytes;
 
 class Channels : public ::testing::Test {
@@ -20,7 +21,7 @@ class Channels : public ::testing::Test {
   Channels() { state.ghWnd = &window; }
   std::string errorLog() const { return readBytes(work.path() / kErrorLogFile); }
 
-  ScopedWorkDir work;
+  ScratchDir work;
   VelmoranState state;
   RecordingProgressWindow window;
 };

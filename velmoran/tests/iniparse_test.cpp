@@ -7,14 +7,16 @@
 #include <functional>
 #include <string>
 
-#include "test_files.h"
+#include "files.h"
+#include "recording_boxes.h"
+#include "scratch_dir.h"
 
 namespace velm {
 namespace {
 
-using test::readBytes;
-using test::TempDir;
-using test::writeBytes;
+using testing::readBytes;
+using testing::ScratchDir;
+using testing::writeBytes;
 
 const char kDefaultFile[] =
     "[ADDING]\r\n"
@@ -99,7 +101,7 @@ TEST(Settings, ReadingTakesEachKeyOrItsDefault) {
        "; written by hand\r\n[ADDING]\r\n;RUN=REAL\r\nOTHER=1\r\nUSERNAME ALGORITHM=2213712\r\n",
        [](INISTRUCTURE& s) { put(s.username_algorithm, "2213712"); }},
   };
-  TempDir dir;
+  ScratchDir dir;
   const std::string ini = dir.file("VELMORAN.INI");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -116,7 +118,7 @@ TEST(Settings, ReadingTakesEachKeyOrItsDefault) {
 }
 
 TEST(Settings, CreatedFileIsExactlyTheDefaultFile) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string ini = dir.file("VELMORAN.INI");
   INISTRUCTURE s;
   std::memset(&s, 0x33, sizeof s);
@@ -128,7 +130,7 @@ TEST(Settings, CreatedFileIsExactlyTheDefaultFile) {
 }
 
 TEST(Settings, SavingChangesTheKeysInPlaceAndRoundTrips) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string ini = dir.file("VELMORAN.INI");
   writeBytes(ini,
              "; kept by hand\r\n[SIZE]\r\nLEFT=5\r\nMAXIMIZED=1\r\n\r\n[adding]\r\nRun=REAL\r\n");
@@ -153,7 +155,7 @@ TEST(Settings, SavingChangesTheKeysInPlaceAndRoundTrips) {
 }
 
 TEST(Settings, StartUpCreatesTheFileOnceAndThenReadsIt) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string windir = dir.file("windows");  // not there yet
   INISTRUCTURE s;
   std::string iniFileName;

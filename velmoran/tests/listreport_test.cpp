@@ -8,20 +8,21 @@
 #include "listreport.h"
 #include "recorders.h"
 #include "reportline.h"
-#include "work_dir.h"
+#include "files.h"
+#include "scratch_dir.h"
 
 namespace velm {
 namespace {
 
 using testing::readBytes;
 using testing::RecordingMessageBoxes;
-using testing::ScopedWorkDir;
+using testing::ScratchDir;
 using testing::writeBytes;
 
 class Report : public ::testing::Test {
  protected:
   Report() { state.messageBoxes = &boxes; }
-  ScopedWorkDir work;
+  ScratchDir work;
   VelmoranState state;
   RecordingMessageBoxes boxes;
 };

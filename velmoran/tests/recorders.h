@@ -1,5 +1,6 @@
-// Test doubles of the user-interface services and of the run entry points: they record
-// what the core did and answer as a test scripts them. Header-only, for any test.
+// Test doubles of the progress window and of the run entry points (the recording message
+// boxes are testsupport's): they record what the core did and answer as a test scripts
+// them. Header-only, for any test.
 #pragma once
 
 #include <deque>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "recording_boxes.h"
 #include "runfunctions.h"
 #include "state.h"
 #include "ui.h"
@@ -35,29 +37,6 @@ class RecordingProgressWindow : public ProgressWindow {
   void pump() override {
     ++pumps;
     if (onPump) onPump();
-  }
-};
-
-// Message boxes that record what they showed and give the scripted answers in turn
-// (then `fallback`).
-class RecordingMessageBoxes : public MessageBoxes {
- public:
-  struct Shown {
-    std::string text, caption;
-    MbIcon icon;
-    MbButtons buttons;
-  };
-  std::vector<Shown> shown;
-  std::deque<MbAnswer> answers;
-  MbAnswer fallback = MbAnswer::Ok;
-
-  MbAnswer show(const std::string& text, const std::string& caption, MbIcon icon,
-                MbButtons buttons) override {
-    shown.push_back({text, caption, icon, buttons});
-    if (answers.empty()) return fallback;
-    MbAnswer a = answers.front();
-    answers.pop_front();
-    return a;
   }
 };
 

@@ -7,14 +7,15 @@
 
 #include "recorders.h"
 #include "wadapted.h"
-#include "work_dir.h"
+#include "files.h"
+#include "scratch_dir.h"
 
 namespace velm {
 namespace {
 
 using testing::RecordingProgressWindow;
 using testing::RunRecorder;
-using testing::ScopedWorkDir;
+using testing::ScratchDir;
 using testing::readBytes;
 using testing::writeBytes;
 
@@ -26,7 +27,7 @@ class StatusDialog : public ::testing::Test {
   }
   std::string errorLog() const { return readBytes(work.path() / kErrorLogFile); }
 
-  ScopedWorkDir work;
+  ScratchDir work;
   VelmoranState state;
   RecordingProgressWindow window;
   RunRecorder recorder;

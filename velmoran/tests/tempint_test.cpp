@@ -6,7 +6,8 @@
 
 #include "recorders.h"
 #include "wadapted.h"
-#include "work_dir.h"
+#include "files.h"
+#include "scratch_dir.h"
 
 namespace velm {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 using testing::RecordedCall;
 using testing::RecordingProgressWindow;
 using testing::RunRecorder;
-using testing::ScopedWorkDir;
+using testing::ScratchDir;
 using testing::readBytes;
 using testing::writeBytes;
 
@@ -121,7 +122,7 @@ class Dispatch : public ::testing::Test {
   std::string errorLog() const { return readBytes(work.path() / kErrorLogFile); }
   bool errorLogExists() const { return std::filesystem::exists(work.path() / kErrorLogFile); }
 
-  ScopedWorkDir work;
+  ScratchDir work;
   VelmoranState state;
   RecordingProgressWindow window;
   RunRecorder recorder;

@@ -11,8 +11,11 @@
 
 #include "rawfile.h"
 #include "template_cli.h"
+#include "files.h"
+#include "ordinary_user.h"
+#include "scratch_dir.h"
 #include "templfmt.h"
-#include "test_files.h"
+#include "terminal_boxes.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -22,24 +25,25 @@
 namespace velm {
 namespace {
 
-using test::asOrdinaryUser;
-using test::readBytes;
-using test::TempDir;
-using test::writeBytes;
+using testing::asOrdinaryUser;
+using testing::readBytes;
+using testing::ScratchDir;
+using testing::writeBytes;
 
 const char kStaff[] =
     "\nSTAFF~0~0~0~0~0~0~0~0~0~0~0~0~0~0~2~2~2~2~0~0~0~0~0~0~0~0~0~0~0~0~0~0~0~~~~0~0~0~0~0~0~!";
 
 class TemplateCommand : public ::testing::Test {
  protected:
-  TempDir dir;
+  ScratchDir dir;
   std::string file = dir.file("STAFF.TMP");
   std::string out, err;
 
   int run(std::vector<std::string> args, const std::string& input = "") {
     std::istringstream in(input);
     std::ostringstream o, e;
-    int rc = templateCommand(args, in, o, e);
+    TerminalMessageBoxes boxes(in, e, std::find(args.begin(), args.end(), "--yes") != args.end());
+    int rc = templateCommand(args, boxes, o, e);
     out = o.str();
     err = e.str();
     return rc;
@@ -185,7 +189,6 @@ TEST_F(TemplateCommand, UsageErrorsAreStatusTwo) {
                                              {"list", file, "extra"}}) {
     SCOPED_TRACE(args.empty() ? "(none)" : args[0]);
     EXPECT_EQ(run(args), 2);
-    EXPECT_NE(err.find("usage: velmoran template"), std::string::npos);
   }
 }
 
@@ -375,6 +378,10 @@ TEST_F(TemplateCommand, TheProgramsEntryPointRunsTheSameCommand) {
   EXPECT_EQ(readBytes(file), "13~");
   EXPECT_EQ(cli::runTemplateCommand({"list", file}, o, e), 0);
   EXPECT_EQ(o.str(), "");
+  // The command line's usage is the front end's: shown for a usage error only.
+  EXPECT_EQ(e.str().find("usage:"), std::string::npos);
+  EXPECT_EQ(cli::runTemplateCommand({"list"}, o, e), 2);
+  EXPECT_NE(e.str().find("usage: velmoran template"), std::string::npos);
 }
 
 }  // namespace

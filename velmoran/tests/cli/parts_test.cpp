@@ -7,16 +7,16 @@
 #include "commands.h"
 #include "recorders.h"
 #include "statusrun.h"
-#include "terminal_boxes.h"
 #include "terminal_progress.h"
 #include "wadapted.h"
-#include "work_dir.h"
+#include "files.h"
+#include "scratch_dir.h"
 
 namespace velm::cli {
 namespace {
 
 using velm::testing::RunRecorder;
-using velm::testing::ScopedWorkDir;
+using velm::testing::ScratchDir;
 using velm::testing::readBytes;
 
 TEST(TerminalProgressWindow, StatusLinesIntoAFileAndErrorsOnStderr) {
@@ -79,7 +79,7 @@ TEST(TerminalProgressWindow, CtrlCIsCancelAndASecondOneIsLeftToTheSystem) {
 }
 
 TEST(TerminalProgressWindow, CancelledRunUnderTheStatusDialogReportsUserHalted) {
-  ScopedWorkDir work;
+  ScratchDir work;
   std::ostringstream out, err;
   VelmoranState state;
   RunRecorder recorder;
@@ -98,38 +98,6 @@ TEST(TerminalProgressWindow, CancelledRunUnderTheStatusDialogReportsUserHalted) 
   EXPECT_EQ(out.str(), "Delete Users:\nDelete Users:  Processing...\n");
   EXPECT_NE(err.str().find("*** User halted process.\n"), std::string::npos);
   EXPECT_EQ(readBytes(work.path() / kErrorLogFile), "*** User halted process.\r\n");
-}
-
-TEST(TerminalMessageBoxes, AnswersFromThePromptOrYes) {
-  struct Case {
-    const char* input;
-    MbButtons buttons;
-    bool assumeYes;
-    MbAnswer answer;
-  } cases[] = {
-      {"", MbButtons::Ok, false, MbAnswer::Ok},
-      {"y\n", MbButtons::YesNo, false, MbAnswer::Yes},
-      {" YES \n", MbButtons::YesNo, false, MbAnswer::Yes},
-      {"n\n", MbButtons::YesNo, false, MbAnswer::No},
-      {"maybe\n", MbButtons::YesNo, false, MbAnswer::No},
-      {"", MbButtons::YesNo, false, MbAnswer::No},  // end of input: the cautious answer
-      {"y\n", MbButtons::OkCancel, false, MbAnswer::Ok},
-      {"", MbButtons::OkCancel, false, MbAnswer::Cancel},
-      {"n\n", MbButtons::YesNoCancel, false, MbAnswer::No},
-      {"\n", MbButtons::YesNoCancel, false, MbAnswer::Cancel},
-      {"", MbButtons::YesNo, true, MbAnswer::Yes},
-      {"", MbButtons::OkCancel, true, MbAnswer::Ok},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.input);
-    std::istringstream in(c.input);
-    std::ostringstream err;
-    TerminalMessageBoxes boxes(in, err, c.assumeYes);
-    EXPECT_EQ(boxes.show("Error saving user information. Do you want to view the errorlog?",
-                         "Error", MbIcon::Question, c.buttons),
-              c.answer);
-    EXPECT_EQ(err.str().rfind("Error: Error saving user information.", 0), 0u);
-  }
 }
 
 TEST(EscapeTableText, WritesControlCharactersAsEscapes) {
@@ -224,7 +192,7 @@ TEST(TerminalProgressWindow, AddingCountsAsPlainLinesIntoAFile) {
 }
 
 TEST(CountListLines, CountsTheLinesThatHoldAnything) {
-  velm::testing::ScopedWorkDir work;
+  velm::testing::ScratchDir work;
   velm::testing::writeBytes(work.path() / "people.txt", "Doe\tJohn\r\n\r\n  \nRoe\tRita");
   EXPECT_EQ(countListLines((work.path() / "people.txt").string()), 2u);
   EXPECT_EQ(countListLines((work.path() / "none.txt").string()), 0u);

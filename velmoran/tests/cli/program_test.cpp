@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "work_dir.h"
+#include "files.h"
+#include "scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using velm::testing::ScopedWorkDir;
+using velm::testing::ScratchDir;
 using velm::testing::readBytes;
 using velm::testing::writeBytes;
 
@@ -72,7 +73,7 @@ Outcome runVelmoran(const std::vector<std::string>& args) {
 class Program : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(fs::exists(programPath())) << programPath(); }
-  ScopedWorkDir work;
+  ScratchDir work;
 };
 
 TEST_F(Program, UnknownLetterLogsErrorTenWithCrLfAndSaysSo) {
@@ -93,7 +94,8 @@ TEST_F(Program, UnknownDigitDoesNothingAndTheOldLogIsGone) {
   EXPECT_FALSE(fs::exists(work.path() / "ERRORLOG.RPT"));
   EXPECT_FALSE(fs::exists(work.path() / "PASSIT.FIL"));  // the status dialog deletes it
   EXPECT_TRUE(fs::is_empty(work.path()));
-  EXPECT_EQ(o.err, "");
+  // The program starts as the windowed one does: without a server it says so once.
+  EXPECT_EQ(o.err, "Error: No servers found--Cannot run program without a server!\n");
   EXPECT_EQ(o.out, "List Users:\nList Users:  Processing...\nresult: 0\n");
 }
 
@@ -120,8 +122,12 @@ TEST_F(Program, StringsPrintsTheTableAsItsSourceHasIt) {
   ASSERT_NE(source, nullptr);
   std::ifstream table(fs::path(source) / "resources" / "strings.txt", std::ios::binary);
   std::string expected, line;
-  while (std::getline(table, line))
-    if (!line.empty() && line[0] != '#') expected += line + "\n";
+  // The source's lines are "id<TAB>IDS_NAME<TAB>text"; the program prints id and text.
+  while (std::getline(table, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t tab = line.find('\t');
+    expected += line.substr(0, tab) + line.substr(line.find('\t', tab + 1)) + "\n";
+  }
   ASSERT_FALSE(expected.empty());
   const Outcome o = runVelmoran({"strings"});
   EXPECT_EQ(o.status, 0);

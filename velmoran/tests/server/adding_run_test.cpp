@@ -18,11 +18,13 @@
 #include "network.h"
 #include "protocol.h"
 #include "recorders.h"
+#include "terminal_boxes.h"
 #include "templcmd.h"
 #include "wadapted.h"
 #include "wgeneral.h"
 #include "wgetutil.h"
-#include "work_dir.h"
+#include "files.h"
+#include "scratch_dir.h"
 #include "workstation.h"
 
 namespace velm {
@@ -31,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::readBytes;
 using testing::RecordingProgressWindow;
-using testing::ScopedWorkDir;
+using testing::ScratchDir;
 using testing::writeBytes;
 
 constexpr char kTemplates[] = "STAFF.TMP";
@@ -70,7 +72,7 @@ std::vector<std::string> usernames(const std::string& report) {
 
 class AddingRun : public ::testing::Test {
  protected:
-  ScopedWorkDir work;
+  ScratchDir work;
   VelmoranState state;
   RecordingProgressWindow window;
 
@@ -109,7 +111,8 @@ class AddingRun : public ::testing::Test {
   void templates(const std::vector<std::string>& args) {
     std::istringstream in;
     std::ostringstream out, err;
-    ASSERT_EQ(templateCommand(args, in, out, err), 0) << err.str();
+    TerminalMessageBoxes boxes(in, err, false);
+    ASSERT_EQ(templateCommand(args, boxes, out, err), 0) << err.str();
   }
 
   // "a1" with generated usernames and TABs: `password` 0 algorithm, 1 same as username.

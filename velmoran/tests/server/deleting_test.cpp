@@ -281,7 +281,7 @@ TEST_F(KillDir, NoComponentOfAListedPathIsALinkOrADotName) {
 }
 
 TEST(FirstWord, WordsAndLineEnds) {
-  testing::ScopedWorkDir work;
+  testing::ScratchDir work;
   testing::writeBytes(work.path() / "W.TXT", "  lead\r\nA:B,C rest\nX\tY\n\x1a" "after");
   FilePtr f = openFile("W.TXT", "rb");
   TextReader reader(f.get());

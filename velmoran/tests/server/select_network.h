@@ -21,7 +21,8 @@
 #include "recorders.h"
 #include "shell.h"
 #include "state.h"
-#include "work_dir.h"
+#include "files.h"
+#include "scratch_dir.h"
 #include "workstation.h"
 
 namespace velm::testing {
@@ -29,7 +30,7 @@ namespace velm::testing {
 class SelectNetwork : public ::testing::Test {
  protected:
   std::filesystem::path folder;
-  ScopedWorkDir work;
+  ScratchDir work;
   VelmoranState state;
   RecordingProgressWindow window;
   RecordingMessageBoxes boxes;

@@ -19,14 +19,15 @@
 #include "network.h"
 #include "shell.h"
 #include "state.h"
-#include "work_dir.h"
+#include "files.h"
+#include "scratch_dir.h"
 #include "workstation.h"
 
 namespace velm::testing {
 
 class ServerTest : public ::testing::Test {
  protected:
-  ScopedWorkDir dir;
+  ScratchDir dir;
   std::filesystem::path network = dir.path() / "network";
   VelmoranState state;
 

@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "work_dir.h"
+#include "files.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ long runProgram(const std::string& arguments, const std::filesystem::path& direc
 }
 
 TEST(VelmoranProgram, RunsOneCommandStringUnderTheProgressDialog) {
-  velm::testing::ScopedWorkDir dir;
+  velm::testing::ScratchDir dir;
   velm::testing::writeBytes(dir.path() / "ERRORLOG.RPT", "an error of an earlier run\r\n");
   EXPECT_EQ(runProgram("run \"x1 0 0 0 0 0 0 0 0\"", dir.path()), 0);
   EXPECT_EQ(velm::testing::readBytes(dir.path() / "ERRORLOG.RPT"),

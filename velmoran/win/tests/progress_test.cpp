@@ -14,7 +14,8 @@
 #include "texts.h"
 #include "wadapted.h"
 #include "win32_progress.h"
-#include "work_dir.h"
+#include "files.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class ProgressDialogs : public ::testing::Test {
   std::string errorLog() const { return velm::testing::readBytes(dir_.path() / "ERRORLOG.RPT"); }
   bool errorLogExists() const { return std::filesystem::exists(dir_.path() / "ERRORLOG.RPT"); }
 
-  velm::testing::ScopedWorkDir dir_;
+  velm::testing::ScratchDir dir_;
   velm::win::ResourceLibrary library_;
   velm::win::LibraryTextSource texts_{library_};
   VelmoranState state_;

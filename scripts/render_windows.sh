@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Renders VELMORAN.EXE's main window and every dialog it shows today to PNG pictures, for
+# review by eye: the program runs under Wine on an X server of its own against a
+# daemon, is driven by key events, and each window is captured with xwd.
+# Usage: scripts/render_windows.sh [OUT_DIR]   (default build/pictures; needs both builds)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+out=$(mkdir -p "${1:-$build/pictures}" && cd "${1:-$build/pictures}" && pwd)
+bin=$build/bin winbin=$build/win/bin
+export WINEPREFIX=$build/win/e2e-wineprefix WINEDEBUG=-all
+convert=/usr/bin/convert   # ImageMagick's
+for tool in wine Xvfb xdotool xwd "$convert"; do
+  command -v "$tool" >/dev/null || { echo "render_windows: $tool is missing" >&2; exit 1; }
+done
+work=$(mktemp -d /tmp/velmpicXXXXXX)
+daemon= xserver=
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  [ -n "$daemon" ] && kill "$daemon" 2>/dev/null || true
+  [ -n "$xserver" ] && kill "$xserver" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+waitfor() { for _ in $(seq "$2"); do eval "$1" && return 0; sleep 0.1; done; return 1; }
+window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1; }
+# shot NAME TITLE-REGEX: waits for the window and saves it as NAME.png.
+shot() {
+  if ! waitfor "[ -n \"\$(window '$2')\" ]" 100; then
+    xwd -silent -root | "$convert" xwd:- "$out/failed_$1.png"
+    echo "render_windows: no window $2 (the screen: $out/failed_$1.png)" >&2
+    exit 1
+  fi
+  # Let it paint: a picture still all black is taken again.
+  for _ in 1 2 3 4 5; do
+    sleep 0.4
+    # What the screen shows where the window lies (its own picture can be stale).
+    eval "$(xdotool getwindowgeometry --shell "$(window "$2")")"
+    xwd -silent -root | "$convert" xwd:- -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/$1.png"
+    [ "$("$convert" "$out/$1.png" -format '%[fx:mean>0.02]' info:)" = 1 ] && break
+  done
+  echo "$out/$1.png"
+}
+
+printf 'Pictures-1\n' > "$work/pw"
+"$bin/brivane" init "$work/net" --server FS1 --password-file "$work/pw" >/dev/null
+"$bin/brivane" serve "$work/net" --listen 127.0.0.1:0 > "$work/serve.out" 2>&1 &
+daemon=$!
+waitfor "grep -q '^listening on' '$work/serve.out'" 50
+port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/serve.out")
+export BRIVANE_NET="tcp:127.0.0.1:$port" BRIVANE_WORKSTATION="$work/workstation.ini"
+"$bin/brivane" login FS1 SUPERVISOR --password-file "$work/pw" >/dev/null
+mkdir "$work/run" && cd "$work/run"
+{
+  printf 'USERNAME       \tLAST NAME      \tFIRST          \tMIDDLE         \tDEPARTMENT     \tPASSWORD            \tSERVER NAME    \tEXTRA\r\n'
+  printf -- '---------------\t---------------\t---------------\t---------------\t---------------\t--------------------\t---------------\t-----\r\n'
+  for k in $(seq 40); do
+    printf '%-15s\t%-15s\t%-15s\t%-15s\t%-15s\t%-20s\t%-15s\t\r\n' "PERSONA$k" "Person$k" Ann "" STAFF "PW$k" FS1
+  done
+} > CREATED.RPT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2>/dev/null &
+xserver=$!
+waitfor "[ -s '$work/display' ]" 50
+export DISPLAY=":$(head -1 "$work/display")"
+[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
+wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Courier /d 'Liberation Mono' /f \
+  >/dev/null 2>&1 || true
+
+wine "$winbin/VELMORAN.EXE" >/dev/null 2>&1 &
+shot main_window '^Velmoran v1.3'
+main=$(window '^Velmoran v1.3')
+key() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null || true
+  xdotool key --delay 150 "${@:2}"
+}
+
+key "$main" F3
+shot viewer_page1 '^View:  CREATED.RPT$'
+key "$(window '^View:  CREATED.RPT$')" alt+n
+shot viewer_page2 '^View:  CREATED.RPT$'
+# Goto with the mouse: the button's centre from the template (149,183 size 32x14 of 291x210).
+eval "$(xdotool getwindowgeometry --shell "$(window '^View:  CREATED.RPT$')")"
+xdotool mousemove --sync $((X + WIDTH * 1650 / 2910)) $((Y + 22 + (HEIGHT - 25) * 1900 / 2100)) click 1
+shot goto_page '^Goto Page$'
+key "$(window '^Goto Page$')" Escape
+key "$(window '^View:  CREATED.RPT$')" Escape
+
+key "$main" alt+v a
+shot file_open '^Select File$'
+key "$(window '^Select File$')" Escape
+
+key "$main" F1
+shot help '^Velmoran Help'
+key "$(window '^Velmoran Help')" alt+F4
+waitfor "[ -z \"\$(window '^Velmoran Help')\" ]" 50 || true
+
+key "$main" alt+h a
+shot not_yet '^Error$'
+key "$(window '^Error$')" Return
+
+key "$main" alt+v l   # Modify/List Report: PASSIT.FIL does not exist
+shot viewer_missing '^Error$'
+key "$(window '^Error$')" Return
+
+key "$main" alt+f x
+waitfor "[ -z \"\$(window '^Velmoran v1.3')\" ]" 50 || true

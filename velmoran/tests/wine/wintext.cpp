@@ -1,0 +1,35 @@
+// WINTEXT.EXE CAPTION [CONTROL...]: prints the text of each control of the top-level
+// window captioned CAPTION (the caption itself for control 0; "rect" gives the window's
+// outer rectangle as "left top width height"), one line each, for the
+// end-to-end tests that drive VELMORAN.EXE with real key events: X sees the windows'
+// captions, not their controls. Exit status 1 when no such window is open.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: WINTEXT.EXE CAPTION [CONTROL...]\n");
+    return 2;
+  }
+  HWND window = FindWindowA(nullptr, argv[1]);
+  if (window == nullptr) return 1;
+  for (int k = 2; k < argc; ++k) {
+    if (std::strcmp(argv[k], "rect") == 0) {
+      RECT r{};
+      GetWindowRect(window, &r);
+      std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+      continue;
+    }
+    const int id = std::atoi(argv[k]);
+    char text[4096] = "";
+    if (id == 0)
+      GetWindowTextA(window, text, sizeof text);
+    else
+      GetDlgItemTextA(window, id, text, sizeof text);
+    std::printf("%s\n", text);
+  }
+  return 0;
+}

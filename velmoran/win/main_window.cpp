@@ -1,0 +1,219 @@
+#include "main_window.h"
+
+#include "help_window.h"
+#include "iniparse.h"
+#include "myio_dialog.h"
+#include "progress_dialog.h"
+#include "resource.h"
+#include "startup.h"
+#include "viewlist_dialog.h"
+#include "win32_boxes.h"
+
+namespace velm::win {
+namespace {
+
+// The window's own records: its parameters and the background picture in a memory
+// context (the old picture is put back before the context goes).
+struct MainWindowData : forms::MainWindowActions {
+  MainWindowParams* params = nullptr;
+  HWND window = nullptr;
+  HDC memory = nullptr;
+  HBITMAP picture = nullptr;
+  HGDIOBJ oldPicture = nullptr;
+  int pictureWidth = 0;
+  int pictureHeight = 0;
+
+  void closeWindow() override { PostMessageA(window, WM_CLOSE, 0, 0); }
+  void setCaption(const std::string& caption) override {
+    SetWindowTextA(window, caption.c_str());
+  }
+  void startProgram(const std::string& commandLine) override {
+    // Without waiting; nothing comes back.
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION pi{};
+    std::string line = commandLine;
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                       &pi)) {
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+    }
+  }
+  void showHelp(int context) override { showHelpTopic(window, context); }
+};
+
+MainWindowData* dataOf(HWND hWnd) {
+  return reinterpret_cast<MainWindowData*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+}
+
+int16_t clampToInt16(LONG v) {
+  return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+}
+
+LRESULT onCreate(HWND hWnd, LPARAM lParam) {
+  auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+  auto* data = new MainWindowData;  // freed at WM_NCDESTROY
+  data->params = static_cast<MainWindowParams*>(create->lpCreateParams);
+  data->params->window = hWnd;
+  data->window = hWnd;
+  SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(data));
+  const INISTRUCTURE& ini = data->params->state.iniStruct;
+  MoveWindow(hWnd, ini.left, ini.top, ini.width, ini.height, TRUE);
+  data->picture = LoadBitmapA(data->params->resources, BMP_DEMOBACK);
+  if (data->picture != nullptr) {
+    HDC screen = GetDC(hWnd);
+    data->memory = CreateCompatibleDC(screen);
+    ReleaseDC(hWnd, screen);
+    data->oldPicture = SelectObject(data->memory, data->picture);
+    BITMAP info{};
+    GetObjectA(data->picture, sizeof info, &info);
+    data->pictureWidth = info.bmWidth;
+    data->pictureHeight = info.bmHeight;
+  }
+  return 0;
+}
+
+// Move and size: the outer rectangle into the settings record. A minimised window's
+// rectangle lies off the screen and is not kept.
+void rememberPlacement(HWND hWnd) {
+  MainWindowData* data = dataOf(hWnd);
+  if (data == nullptr || IsIconic(hWnd)) return;
+  RECT r{};
+  if (!GetWindowRect(hWnd, &r)) return;
+  INISTRUCTURE& ini = data->params->state.iniStruct;
+  ini.left = clampToInt16(r.left);
+  ini.top = clampToInt16(r.top);
+  ini.width = clampToInt16(r.right - r.left);
+  ini.height = clampToInt16(r.bottom - r.top);
+}
+
+void paint(HWND hWnd) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hWnd, &ps);
+  MainWindowData* data = dataOf(hWnd);
+  if (data != nullptr && data->memory != nullptr) {
+    RECT client{};
+    GetClientRect(hWnd, &client);
+    // Centred, unscaled; the offsets are cut toward zero as the division does.
+    const int x = (client.right - data->pictureWidth) / 2;
+    const int y = (client.bottom - data->pictureHeight) / 2;
+    BitBlt(dc, x, y, data->pictureWidth, data->pictureHeight, data->memory, 0, 0, SRCCOPY);
+  }
+  EndPaint(hWnd, &ps);
+}
+
+void close(HWND hWnd) {
+  MainWindowData* data = dataOf(hWnd);
+  if (data != nullptr) {
+    rememberPlacement(hWnd);
+    const VelmoranState& state = data->params->state;
+    saveINIStructure(state.iniStruct, state.iniFileName);
+  }
+  closeHelp();
+  DestroyWindow(hWnd);
+}
+
+void destroy(HWND hWnd) {
+  MainWindowData* data = dataOf(hWnd);
+  if (data != nullptr && data->memory != nullptr) {
+    SelectObject(data->memory, data->oldPicture);
+    DeleteDC(data->memory);
+    data->memory = nullptr;
+  }
+  if (data != nullptr && data->picture != nullptr) {
+    DeleteObject(data->picture);
+    data->picture = nullptr;
+  }
+  PostQuitMessage(0);
+}
+
+void command(HWND hWnd, int id) {
+  MainWindowData* data = dataOf(hWnd);
+  if (data == nullptr) return;
+  forms::CommandContext ctx{data->params->main, data->params->dialogs, *data};
+  forms::runMenuCommand(ctx, id);
+}
+
+}  // namespace
+
+LRESULT CALLBACK WNDPROC_MAIN(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: return onCreate(hWnd, lParam);
+    case WM_MOVE:
+    case WM_SIZE: rememberPlacement(hWnd); return 0;
+    case WM_PAINT: paint(hWnd); return 0;
+    case WM_COMMAND: command(hWnd, LOWORD(wParam)); return 0;
+    case WM_CLOSE: close(hWnd); return 0;
+    case WM_DESTROY: destroy(hWnd); return 0;
+    case WM_NCDESTROY:
+      delete dataOf(hWnd);
+      SetWindowLongPtrA(hWnd, GWLP_USERDATA, 0);
+      return 0;
+    default: return DefWindowProcA(hWnd, message, wParam, lParam);
+  }
+}
+
+HWND findRunningInstance() { return FindWindowA(kAppName, nullptr); }
+
+bool registerMainWindowClass(HINSTANCE instance, HMODULE resources) {
+  WNDCLASSA wc{};
+  wc.style = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW;
+  wc.lpfnWndProc = WNDPROC_MAIN;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconA(resources, ICON_DEMOICON);
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszClassName = kAppName;
+  return RegisterClassA(&wc) != 0;
+}
+
+HWND createMainWindow(HINSTANCE instance, MainWindowParams& params, const std::string& caption) {
+  const INISTRUCTURE& ini = params.state.iniStruct;
+  HWND hWnd = CreateWindowA(kAppName, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                            ini.left, ini.top, ini.width, ini.height, nullptr, nullptr, instance,
+                            &params);
+  if (hWnd == nullptr) return nullptr;
+  HMENU menu = LoadMenuA(params.resources, MENU_DEMOMENU);
+  if (menu != nullptr) SetMenu(hWnd, menu);
+  return hWnd;
+}
+
+int runMessageLoop(HWND window, HACCEL accelerators) {
+  MSG msg;
+  BOOL got;
+  while ((got = GetMessageA(&msg, nullptr, 0, 0)) != 0) {
+    if (got == -1) return -1;
+    // The main window's keys act in the main window only (Alt+F4 in the help window
+    // closes the help window, not the program).
+    const bool mine = msg.hwnd != nullptr && GetAncestor(msg.hwnd, GA_ROOT) == window;
+    if (mine && accelerators != nullptr && TranslateAcceleratorA(window, accelerators, &msg))
+      continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+forms::DialogTable win32Dialogs(MainWindowParams& params) {
+  using forms::Dialog;
+  forms::DialogTable table;
+  HMODULE lib = params.resources;
+  MainWindowParams* p = &params;
+  table[static_cast<int>(Dialog::Status)] = [lib, p](forms::MainWindowState& m) {
+    return runProgressDialog(lib, p->window, m.state, ProgressDialog::Status) ? 1 : 0;
+  };
+  table[static_cast<int>(Dialog::FileOpen)] = [lib, p](forms::MainWindowState& m) {
+    return runFileDialog(lib, p->window, m, FileDialogKind::Open);
+  };
+  table[static_cast<int>(Dialog::FileSave)] = [lib, p](forms::MainWindowState& m) {
+    return runFileDialog(lib, p->window, m, FileDialogKind::Save);
+  };
+  table[static_cast<int>(Dialog::Viewer)] = [lib, p](forms::MainWindowState& m) {
+    return runViewListDialog(lib, p->window, m);
+  };
+  return table;
+}
+
+}  // namespace velm::win
