@@ -12,6 +12,7 @@
 #include "bvcalls.h"
 #include "errmsg_run.h"
 #include "names.h"
+#include "strings_ids.h"
 #include "templfile.h"
 #include "textfile.h"
 #include "texts.h"
@@ -23,32 +24,7 @@
 namespace velm {
 namespace {
 
-constexpr int kTextReadingUsers = 2800;
-constexpr int kTextProcessingUser = 2801;
-constexpr int kTextWritingRestrictions = 2805;
-constexpr int kTextSearchingTemplate = 2810;
-constexpr int kTextNoTemplate = 2811;
-constexpr int kTextTemplateError = 2812;
-constexpr int kTextBadAlgorithm = 2813;
-constexpr int kTextFewFieldsUsername = 2814;
-constexpr int kTextNoUsername = 2815;
-constexpr int kTextNotYetProcessed = 2816;
-constexpr int kTextFewFieldsFullname = 2817;
-constexpr int kTextCreatingAccount = 2826;
-constexpr int kTextDeletingAccount = 2827;
-constexpr int kTextErrorDeleting = 288;
-constexpr int kTextNotFound = 528;
-constexpr int kTextNA = 529;
-constexpr int kTextErrorOpeningFile = 606;
-constexpr int kTextLoadingTemplates = 2500;
-constexpr int kTextNoRandomSource = 2829;
 constexpr int kErrorOpeningFile = 11;  // run error table: "Error opening file " + name
-constexpr int kTextErrorCreating = 278;
-constexpr int kTextNotHandled = 2850;
-constexpr int kTextRunLocked = 2851;
-constexpr int kTextRecovered = 2852;
-constexpr int kTextReportFailed = 2853;
-constexpr int kTextJournalFailed = 2854;
 
 // The workstation's code for a server that cannot be reached. While the run holds a unit
 // of work or the adding-run lock, every later call of the connection gives it too.
@@ -57,8 +33,6 @@ constexpr uint16_t kInvalidConnection = 0x8801;
 constexpr uint16_t kRunLocked = 0x89A4;
 constexpr uint16_t kInvalidName = 0x89EF;
 constexpr uint16_t kInvalidPath = 0x899C;
-constexpr int kTextErrorAddingTrustee = 287;
-constexpr int kTextErrorHomeDirectory = 251;
 
 // The field of a short line on which the username column is read.
 constexpr int16_t kUsernameField = 5;
@@ -91,8 +65,8 @@ void removeFiles(std::initializer_list<const char*> files) {
 void listNotHandled(VelmoranState& state) {
   USERDATA& data = state.current_data;
   if (state.runinfo.account == 0 || data.username[0] == '\0')
-    setText(data.username, sizeof data.username, kTextNA);
-  setText(data.password, sizeof data.password, kTextNA);
+    setText(data.username, sizeof data.username, IDS_NA);
+  setText(data.password, sizeof data.password, IDS_NA);
   writeNotCreated(state);
   ++state.addingCounts.notHandled;
 }
@@ -170,7 +144,7 @@ bool recoverJournal(VelmoranState& state, UserLookup& server,
     }
     ++state.addingCounts.created;
     recovered.push_back(entry);
-    runProcessError(state, entry.username + loadText(kTextRecovered));
+    runProcessError(state, entry.username + loadText(IDS_MADE_BY_RUN_THAT_DID));
     if (entry.status == JournalEntry::Status::Pending && appendToMaster(state.iniStruct) &&
         !masterEndsWith(entry.reportLine) && !appendOwnerOnly(kMasterReport, entry.reportLine)) {
       errors(state, kErrorOpeningFile, kMasterReport);
@@ -237,7 +211,7 @@ class LineProcessor : public ListProcessor {
     return 0;
   }
   bool cancelled() override { return state_.contflag == 0 || state_.stopRun; }
-  void lineStarting() override { printStatus(state_, loadText(kTextReadingUsers)); }
+  void lineStarting() override { printStatus(state_, loadText(IDS_READING_USER_INFORMATION)); }
   void fieldRead() override { checkProgress(state_.ghWnd); }
 
  private:
@@ -252,14 +226,14 @@ void refuseForTemplate(VelmoranState& state, int textId) {
   USERINFO& user = state.current_user;
   USERDATA& data = state.current_data;
   reportPerson(state, loadText(textId));
-  if (state.runinfo.account == 0) setText(data.username, sizeof data.username, kTextNA);
+  if (state.runinfo.account == 0) setText(data.username, sizeof data.username, IDS_NA);
   if (state.runinfo.password == 2) {
     scrapeOffPassword(user, data, state.runinfo.delimiters);
-    if (data.password[0] == '\0') setText(data.password, sizeof data.password, kTextNotFound);
+    if (data.password[0] == '\0') setText(data.password, sizeof data.password, IDS_NOT_FOUND_WORD);
   } else {
-    setText(data.password, sizeof data.password, kTextNA);
+    setText(data.password, sizeof data.password, IDS_NA);
   }
-  if (data.username[0] == '\0') setText(data.username, sizeof data.username, kTextNA);
+  if (data.username[0] == '\0') setText(data.username, sizeof data.username, IDS_NA);
   writeNotCreated(state);
 }
 
@@ -267,8 +241,8 @@ void refuseForTemplate(VelmoranState& state, int textId) {
 // "NOT_FOUND".
 void refuseShortLine(VelmoranState& state, int textId) {
   USERDATA& data = state.current_data;
-  if (data.password[0] == '\0') setText(data.password, sizeof data.password, kTextNotFound);
-  if (data.username[0] == '\0') setText(data.username, sizeof data.username, kTextNotFound);
+  if (data.password[0] == '\0') setText(data.password, sizeof data.password, IDS_NOT_FOUND_WORD);
+  if (data.username[0] == '\0') setText(data.username, sizeof data.username, IDS_NOT_FOUND_WORD);
   reportPerson(state, loadText(textId));
   writeNotCreated(state);
 }
@@ -290,16 +264,16 @@ int16_t processPerson(VelmoranState& state, UserLookup& server, int16_t case_no)
   if (runinfo.account == 1) {
     showData(state.ghWnd, user, data);
     if (case_no < kUsernameField) {
-      refuseShortLine(state, kTextFewFieldsUsername);
+      refuseShortLine(state, IDS_NOT_ENOUGH_FIELDS_PROCESS_USERNAME);
       return 0;
     }
     // Blanks before a supplied username are not part of it.
     const std::size_t blanks = std::strspn(data.username, " ");
     std::memmove(data.username, data.username + blanks, std::strlen(data.username) - blanks + 1);
     if (data.username[0] == '\0') {
-      if (data.password[0] == '\0') setText(data.password, sizeof data.password, kTextNA);
-      setText(data.username, sizeof data.username, kTextNotFound);
-      reportPerson(state, loadText(kTextNoUsername));
+      if (data.password[0] == '\0') setText(data.password, sizeof data.password, IDS_NA);
+      setText(data.username, sizeof data.username, IDS_NOT_FOUND_WORD);
+      reportPerson(state, loadText(IDS_NO_USERNAME_FOUND));
       writeNotCreated(state);
       return 0;
     }
@@ -307,10 +281,10 @@ int16_t processPerson(VelmoranState& state, UserLookup& server, int16_t case_no)
     return processUsername(ctx, runinfo.password, runinfo.run);
   }
 
-  printProcessingNewCategory(state, loadText(kTextNotYetProcessed));
+  printProcessingNewCategory(state, loadText(IDS_NOT_YET_PROCESSED));
   data.username[0] = '\0';
   if (case_no < kDepartmentField) {
-    refuseShortLine(state, kTextFewFieldsFullname);
+    refuseShortLine(state, IDS_NOT_ENOUGH_FIELDS_PROCESS_FULLNAME);
     return 0;
   }
   return processFullname(ctx, runinfo.password, runinfo.run);
@@ -359,7 +333,7 @@ int16_t runProcess(VelmoranState& state, AddingTemplates& templates, UserLookup&
 
   optomizeGlobalUserInfo(user, data);
   make_fullname(user, data);
-  printStatus(state, loadText(kTextSearchingTemplate));
+  printStatus(state, loadText(IDS_SEARCHING_FOR_MATCHING_TEMPLATE_LOADING));
   // An empty department names no template (a cleared record must not pass for one).
   // A line that ended before its department is reported as the short line it is.
   const bool shortLine =
@@ -376,9 +350,9 @@ int16_t runProcess(VelmoranState& state, AddingTemplates& templates, UserLookup&
           : findTemplMatch(templates.handle, user.department, templates.index,
                            templates.total, state.gchange);
   if (found != 1) {
-    refuseForTemplate(state, found == 0 ? kTextNoTemplate : kTextTemplateError);
+    refuseForTemplate(state, found == 0 ? IDS_NO_MATCHING_TEMPLATE_FOUND : IDS_ERROR_READING_TEMPLATE_INFORMATION);
   } else {
-    printStatus(state, loadText(kTextProcessingUser));
+    printStatus(state, loadText(IDS_PROCESSING_USER_INFORMATION));
     result = processPerson(state, server, case_no);
   }
   clearGlobalUserInfo(user, data);
@@ -392,7 +366,7 @@ namespace {
 // is no object name, and a home directory (the first 8 characters) that is no DOS name.
 bool refusedName(VelmoranState& state, const std::string& username) {
   if (!brivane::server::validObjectName(brivane::server::upperCase(username))) {
-    reportUserError(state, username, kTextErrorCreating, kInvalidName);
+    reportUserError(state, username, IDS_ERROR_CREATING_USER_ACCOUNT, kInvalidName);
     return true;
   }
   const CHANGES& t = state.gchange;
@@ -402,24 +376,24 @@ bool refusedName(VelmoranState& state, const std::string& username) {
   if (path.empty() ||
       brivane::server::validDosName(brivane::server::upperCase(username.substr(0, 8))))
     return false;
-  reportUserError(state, username, kTextErrorAddingTrustee, kInvalidPath, path + ".");
-  reportUserError(state, username, kTextErrorHomeDirectory, kInvalidPath);
+  reportUserError(state, username, IDS_ERROR_ADDING_USER_AS_TRUSTEE, kInvalidPath, path + ".");
+  reportUserError(state, username, IDS_ERROR_WRITING_HOME_DIRECTORY, kInvalidPath);
   return true;
 }
 
 // The account could not be reported: it is removed again, so that no account is left
 // whose password nobody got, and the run stops.
 void unreportable(VelmoranState& state, const std::string& username) {
-  printStatus(state, loadText(kTextDeletingAccount));
+  printStatus(state, loadText(IDS_ERROR_ADDING_UPDATING_USER_ACCOUNT));
   const uint16_t deleted = deleteUserSelection(state, username);
   if (deleted != 0) {
     // The journal keeps the account pending: the next run lists it.
-    runProcessError(state, username + loadText(kTextErrorDeleting));
+    runProcessError(state, username + loadText(IDS_ERROR_DELETING_USER_ACCOUNT));
     errorCodes(state, deleted);
   } else if (state.journal != nullptr) {
     state.journal->notCreated(username);
   }
-  runProcessError(state, username + loadText(kTextReportFailed));
+  runProcessError(state, username + loadText(IDS_REPORT_LINE_COULD_NOT_BE));
   state.stopRun = true;
 }
 
@@ -442,17 +416,17 @@ int16_t do_it(VelmoranState& state, UserLookup& /*server*/) {
   const std::string line =
       reportLine(state.current_user, state.current_data, state.serverInUse);
   if (journal != nullptr && !journal->pending(username, state.current_data.fullname, line)) {
-    runProcessError(state, loadText(kTextJournalFailed) + kAddingJournal);
+    runProcessError(state, loadText(IDS_RUN_JOURNAL_COULD_NOT_BE) + kAddingJournal);
     state.stopRun = true;
     return 0;
   }
-  printStatus(state, loadText(kTextCreatingAccount));
+  printStatus(state, loadText(IDS_CREATING_ACCOUNT_PROPERTIES));
   uint16_t code = BVBEGINUNITOFWORK(conn);
   const bool unit = code == 0;
-  if (!unit) reportUserError(state, username, kTextErrorCreating, code);
+  if (!unit) reportUserError(state, username, IDS_ERROR_CREATING_USER_ACCOUNT, code);
   if (code == 0) code = createUser(state, username, password);
   if (code == 0) {
-    printStatus(state, loadText(kTextWritingRestrictions));
+    printStatus(state, loadText(IDS_WRITING_ACCOUNT_RESTRICTIONS));
     code = writeUserSelection(state, username);
   }
   if (code == 0) code = writeAddingSelection(state, username);
@@ -460,7 +434,7 @@ int16_t do_it(VelmoranState& state, UserLookup& /*server*/) {
   if (code == 0 && journal != nullptr && !journal->durable()) {
     // Without its journal line on the disk the account is not kept.
     BVENDUNITOFWORK(conn, 0);
-    runProcessError(state, loadText(kTextJournalFailed) + kAddingJournal);
+    runProcessError(state, loadText(IDS_RUN_JOURNAL_COULD_NOT_BE) + kAddingJournal);
     state.stopRun = true;
     writeNotCreated(state);
     return 0;
@@ -468,7 +442,7 @@ int16_t do_it(VelmoranState& state, UserLookup& /*server*/) {
   if (code == 0) {
     ending = true;
     code = BVENDUNITOFWORK(conn, 1);
-    if (code != 0) reportUserError(state, username, kTextErrorCreating, code);
+    if (code != 0) reportUserError(state, username, IDS_ERROR_CREATING_USER_ACCOUNT, code);
   }
 
   if (code == 0) {
@@ -479,7 +453,7 @@ int16_t do_it(VelmoranState& state, UserLookup& /*server*/) {
     ++state.addingCounts.created;
     if (appendToMaster(state.iniStruct) && !printInfoToFile(state, kMasterReport)) {
       if (journal != nullptr) journal->created(username);
-      runProcessError(state, username + loadText(kTextReportFailed));
+      runProcessError(state, username + loadText(IDS_REPORT_LINE_COULD_NOT_BE));
       state.stopRun = true;
       return 0;
     }
@@ -501,11 +475,11 @@ int16_t do_it(VelmoranState& state, UserLookup& /*server*/) {
   writeNotCreated(state);
   if (unit && !ending) {
     // Nothing of the half-made account is kept: its unit is rolled back.
-    printStatus(state, loadText(kTextDeletingAccount));
+    printStatus(state, loadText(IDS_ERROR_ADDING_UPDATING_USER_ACCOUNT));
     const uint16_t undone = BVENDUNITOFWORK(conn, 0);
     if (undone == kConnectionLost) state.linkLost = true;
     if (undone != 0 && undone != kConnectionLost) {
-      runProcessError(state, username + loadText(kTextErrorDeleting));
+      runProcessError(state, username + loadText(IDS_ERROR_DELETING_USER_ACCOUNT));
       errorCodes(state, undone);
     }
   }
@@ -525,7 +499,7 @@ int16_t do_it_mock(VelmoranState& state) {
 }
 
 int16_t modify_it(VelmoranState& state) {
-  printStatus(state, loadText(kTextWritingRestrictions));
+  printStatus(state, loadText(IDS_WRITING_ACCOUNT_RESTRICTIONS));
   modifyAddingSelection(state, state.current_data.username);
   printInfoToFile(state, kModifiedReport);
   ++state.addingCounts.modified;
@@ -548,7 +522,7 @@ int32_t runAddUsers(VelmoranState& state, const std::string& filename, int16_t c
   };
   if (cancelled()) return 1;
   if (!startAddonRun(state.addon)) {
-    runProcessError(state, loadText(kTextNoRandomSource));
+    runProcessError(state, loadText(IDS_SYSTEM_RANDOM_SOURCE_CANNOT_BE));
     return 1;
   }
   state.addingCounts = AddingCounts{};
@@ -562,7 +536,7 @@ int32_t runAddUsers(VelmoranState& state, const std::string& filename, int16_t c
   if (crun == 0) {
     const uint16_t locked = runLock.take();
     if (locked == kRunLocked) {
-      runProcessError(state, loadText(kTextRunLocked));
+      runProcessError(state, loadText(IDS_ANOTHER_ADDING_RUN_HOLDS_SERVER));
       return 1;
     }
     if (locked != 0 && locked != kInvalidConnection) {
@@ -585,7 +559,7 @@ int32_t runAddUsers(VelmoranState& state, const std::string& filename, int16_t c
 
   state.runinfo = RUNINFO{caccounts, cpassword, crun, delimeterFlag, cmodifyIfDup};
   if (readUname(state.uname, userAlgorithm) == 0)
-    runProcessError(state, loadText(kTextBadAlgorithm));
+    runProcessError(state, loadText(IDS_BAD_USERNAME_ALGORITHM_DATA_USING));
   if (cancelled()) return 1;
 
   ClientUserLookup clientLookup(state.gconn, &state.linkLost);
@@ -600,14 +574,14 @@ int32_t runAddUsers(VelmoranState& state, const std::string& filename, int16_t c
       return 1;
     }
     if (!journal.start(kAddingJournal)) {
-      runProcessError(state, loadText(kTextJournalFailed) + kAddingJournal);
+      runProcessError(state, loadText(IDS_RUN_JOURNAL_COULD_NOT_BE) + kAddingJournal);
       return 1;
     }
     // The new journal carries them on: this run's CREATED.RPT lists them now.
     for (const JournalEntry& entry : recovered) {
       if (!journal.pending(entry.username, entry.fullname, entry.reportLine) ||
           !journal.created(entry.username)) {
-        runProcessError(state, loadText(kTextJournalFailed) + kAddingJournal);
+        runProcessError(state, loadText(IDS_RUN_JOURNAL_COULD_NOT_BE) + kAddingJournal);
         return 1;
       }
     }
@@ -634,8 +608,8 @@ int32_t runAddUsers(VelmoranState& state, const std::string& filename, int16_t c
 
   AddingTemplates templates;
   if (!templates.handle.open(templatename, RawFile::Mode::Read)) {
-    runProcessError(state, loadText(kTextErrorOpeningFile) + templatename + " " +
-                               loadText(kTextLoadingTemplates));
+    runProcessError(state, loadText(IDS_ERROR_OPENING_FILE_606) + templatename + " " +
+                               loadText(IDS_WHILE_LOADING_TEMPLATES));
     return 1;
   }
   templates.total = fillTemplPos(templates.index, templates.handle);
@@ -647,7 +621,7 @@ int32_t runAddUsers(VelmoranState& state, const std::string& filename, int16_t c
                                   state.current_user, state.current_data, processor);
   templates.handle.close();
   if (state.linkLost) {
-    runProcessError(state, loadText(kTextNotHandled) +
+    runProcessError(state, loadText(IDS_SERVER_CANNOT_BE_REACHED_RUN) +
                                std::to_string(state.addingCounts.notHandled));
     return 1;
   }

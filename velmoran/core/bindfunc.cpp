@@ -5,6 +5,7 @@
 #include "bvcalls.h"
 #include "errmsg.h"
 #include "errmsg_run.h"
+#include "strings_ids.h"
 #include "texts.h"
 #include "wadapted.h"
 #include "wgeneral.h"
@@ -12,7 +13,6 @@
 namespace velm {
 
 namespace {
-constexpr int kTextSupervisor = 232;
 }  // namespace
 
 uint16_t getUserObjectID(VelmoranState& state, const std::string& username, uint32_t& id) {
@@ -73,7 +73,7 @@ uint16_t createGroup(VelmoranState& state, const std::string& groupName) {
 bool isSupervisorName(const std::string& username) {
   std::string name = username;
   lower_to_upper_case(name);
-  return name == loadText(kTextSupervisor);
+  return name == loadText(IDS_SUPERVISOR);
 }
 
 uint16_t deleteUserSelection(VelmoranState& state, const std::string& username) {
@@ -91,7 +91,7 @@ void showBox(VelmoranState& state, int text, MbIcon icon) {
   if (state.messageBoxes == nullptr) return;
   std::string message, caption;
   getMsg(message, text, 0);
-  getMsg(caption, 500, 0);
+  getMsg(caption, IDS_ERROR, 0);
   state.messageBoxes->show(message, caption, icon, MbButtons::Ok);
 }
 
@@ -102,7 +102,7 @@ uint16_t startClientLibrary(VelmoranState& state) {
   uint16_t rc = BVCALLSINIT(nullptr, nullptr);
   if (rc != 0) {
     std::string text;
-    getMsg(text, 201, 0);
+    getMsg(text, IDS_ERROR_LOADING_BRIVANE_CALLS, 0);
     runProcessError(state, text);
     errorCodes(state, rc);
     showBox(state, 202, MbIcon::Information);
@@ -118,7 +118,7 @@ uint16_t startClientLibrary(VelmoranState& state) {
   const uint16_t nameRc = getServerName(state, name);
   if (nameRc != 0) {
     std::string text;
-    getMsg(text, 203, 0);
+    getMsg(text, IDS_ERROR_READING_SERVER_NAME_FROM, 0);
     runProcessError(state, text + std::to_string(conn) + ".");
     errorCodes(state, nameRc);
     return rc != 0 ? rc : nameRc;
@@ -133,7 +133,7 @@ uint16_t getAllServerNames(VelmoranState& state, ServerNameList& list) {
   uint16_t rc = BVGETCONNECTIONLIST(0, connections, kConnectionListSize, &count);
   if (rc != 0) {
     std::string text;
-    getMsg(text, 277, 0);
+    getMsg(text, IDS_ERROR_READING_CONNECTION_LIST, 0);
     runProcessError(state, text);
     errorCodes(state, rc);
     return rc;
@@ -148,7 +148,7 @@ uint16_t getAllServerNames(VelmoranState& state, ServerNameList& list) {
       list.addString(name);
     } else {
       std::string text;
-      getMsg(text, 203, 0);
+      getMsg(text, IDS_ERROR_READING_SERVER_NAME_FROM, 0);
       runProcessError(state, text + std::to_string(connections[i]));
       errorCodes(state, nameRc);
     }

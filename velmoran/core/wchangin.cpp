@@ -10,11 +10,11 @@
 #include "texts.h"
 #include "wadapted.h"
 #include "wgetutil.h"
+#include "strings_ids.h"
 
 namespace velm {
 namespace {
 
-constexpr int kTextCannotModify = 289;
 constexpr uint16_t kSupervisorRefused = 1;
 
 // Reports a failing step of `username` and gives its code back.
@@ -86,7 +86,7 @@ uint16_t writeUserSelection(VelmoranState& state, const std::string& username) {
 
 uint16_t modifySingleUser(VelmoranState& state, const std::string& username) {
   if (isSupervisorName(username)) {
-    runProcessError(state, username + loadText(kTextCannotModify));
+    runProcessError(state, username + loadText(IDS_CANNOT_BE_MODIFIED));
     return kSupervisorRefused;
   }
   return writeUserSelection(state, username);
@@ -183,7 +183,7 @@ uint16_t modifyAddingSelection(VelmoranState& state, const std::string& username
   auto partial = [&](int message, uint16_t rc) {
     reportUserError(state, username, message, rc);
     std::string text;
-    getMsg(text, 269, 0);
+    getMsg(text, IDS_USER_HAS_BEEN_PARTIALLY_MODIFIED, 0);
     runProcessError(state, text);
     return rc;
   };
