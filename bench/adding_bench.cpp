@@ -32,6 +32,7 @@
 #include "bvcalls.h"
 #include "daemon.h"
 #include "network.h"
+#include "strings_ids.h"
 #include "templcmd.h"
 #include "terminal_boxes.h"
 #include "texts.h"
@@ -168,7 +169,7 @@ class FirstLineClock : public ProgressWindow {
   void pump() override {}
 
  private:
-  std::string reading_ = loadText(2800);  // "Reading user information..."
+  std::string reading_ = loadText(IDS_READING_USER_INFORMATION);  // "Reading user information..."
 };
 
 // Runs the adding command in a child process; its people per second and peak memory.

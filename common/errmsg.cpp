@@ -1,5 +1,6 @@
 #include "errmsg.h"
 
+#include "strings_ids.h"
 #include "texts.h"
 
 namespace velm {
@@ -15,7 +16,7 @@ void getMBError(std::string& string, int errorClass, int code, const std::string
                 int32_t value) {
   switch (errorClass) {
     case kMbErrorOpeningFile:
-      getMsg(string, 606, 0);
+      getMsg(string, IDS_ERROR_OPENING_FILE_606, 0);
       string += filename;
       string += ' ';
       getMsg(string, code, kMsgAppend);
@@ -36,11 +37,11 @@ void getMBError(std::string& string, int errorClass, int code, const std::string
 std::string errorHandlerText(int code, int32_t extra1, int32_t extra2) {
   std::string text;
   if (code == kErrValueRange) {
-    getMsg(text, 1001, 0);
+    getMsg(text, IDS_RANGE_BETWEEN, 0);
     text += std::to_string(extra1);
-    getMsg(text, 1002, kMsgAppend);
+    getMsg(text, IDS_RANGE_AND, kMsgAppend);
     text += std::to_string(extra2);
-    getMsg(text, 1003, kMsgAppend);
+    getMsg(text, IDS_RANGE_INCLUSIVE, kMsgAppend);
   } else {
     getMsg(text, code, 0);
   }
@@ -48,7 +49,7 @@ std::string errorHandlerText(int code, int32_t extra1, int32_t extra2) {
 }
 
 void errorHandler(MessageBoxes& boxes, int code, int32_t extra1, int32_t extra2) {
-  boxes.show(errorHandlerText(code, extra1, extra2), loadText(500), MbIcon::Information,
+  boxes.show(errorHandlerText(code, extra1, extra2), loadText(IDS_ERROR), MbIcon::Information,
              MbButtons::Ok);
 }
 

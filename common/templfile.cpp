@@ -5,6 +5,7 @@
 
 #include "errmsg.h"
 #include "texts.h"
+#include "strings_ids.h"
 
 namespace velm {
 namespace {
@@ -14,7 +15,7 @@ constexpr std::size_t kChunk = 2000;  // the unit every pass over a file reads i
 constexpr int64_t kOldFileMost = 16 * 1024 * 1024;
 
 void showError(MessageBoxes& boxes, const std::string& text) {
-  boxes.show(text, loadText(500), MbIcon::Information, MbButtons::Ok);
+  boxes.show(text, loadText(IDS_ERROR), MbIcon::Information, MbButtons::Ok);
 }
 
 void showOpenError(MessageBoxes& boxes, const std::string& filename, int context) {
@@ -413,7 +414,7 @@ int16_t deleteTempl(MessageBoxes& boxes, const std::string& filename, TemplIndex
       const int64_t cut = pos - 1;
       if (cut < 0 || cut > size) {
         showError(boxes,
-                  loadText(2610) + " 0<=" + std::to_string(cut) + "<=" + std::to_string(size));
+                  loadText(IDS_ERROR_DELETING_TEMPLATE_INVALID_FILE) + " 0<=" + std::to_string(cut) + "<=" + std::to_string(size));
         return 0;
       }
       ok = file.truncate(cut);
@@ -463,7 +464,7 @@ int16_t convertTemplOld(MessageBoxes& boxes, TEMPL_DATA& tdata, const std::strin
   if (checkTemplVersion(old, kTemplVersion) == 1) return 0;
 
   tdata.fOldTempl = 1;
-  if (boxes.show(loadText(2000), loadText(2001), MbIcon::Question, MbButtons::OkCancel) !=
+  if (boxes.show(loadText(IDS_CONVERT_TEMPLATE_FILE_V1_3), loadText(IDS_OLD_TEMPLATE_FILE), MbIcon::Question, MbButtons::OkCancel) !=
       MbAnswer::Ok)
     return 2;
 

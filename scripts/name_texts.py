@@ -83,7 +83,15 @@ CALLS = [
     re.compile(r"(\bmessageBox\(\s*[^,()]+,\s*[^,()]+\([^()]*\)[^,()]*,\s*)(\d+)(\s*,)"),
     re.compile(r"(\bmessageBox\(\s*[^,()]+,\s*\"[^\"]*\"\s*,\s*)(\d+)(\s*,)"),
     re.compile(r"(\breportUserError\(\s*[^,()]+,\s*[^,()]+,\s*)(\d+)(\s*,)"),
+    re.compile(r"(\bcatalogue\(\s*)(\d+)(\s*\))"),
+    # loadText(cond ? N : M), catalogue(cond ? N : M): both numbers
+    re.compile(r"(\b(?:loadText|catalogue)\(\s*[^()?]*\?\s*)(\d+)(\s*:)"),
+    re.compile(r"(\b(?:loadText|catalogue)\(\s*[^()?]*\?\s*\w+\s*:\s*)(\d+)(\s*\))"),
+    # a number marked by its text in a comment: 1113 /* "YES" */
+    re.compile(r"(\W)(\d+)( /\* \"[^\"]*\" \*/)"),
 ]
+# Records whose every number is a text number: constexpr Heading kX{1715, 1716, ...};
+TEXT_RECORDS = re.compile(r"(constexpr\s+Heading\s+\w+\s*\{)([\d,\s]+)(\})")
 CONST = re.compile(
     r"^[ \t]*(?:static[ \t]+)?constexpr[ \t]+(?:int|int16_t|uint16_t|int32_t)[ \t]+"
     r"(k(?:Text|Title|Caption|Heading|Msg)\w*)[ \t]*=[ \t]*(\d+)[ \t]*;[^\n]*\n",
@@ -110,6 +118,9 @@ def rewrite_code(names, check):
                         continue
                     new = new.replace(m.group(0), "", 1)
                     new = re.sub(r"\b%s\b" % cname, names[num], new)
+                new = TEXT_RECORDS.sub(
+                    lambda m: m.group(1) + re.sub(r"\d+", lambda n: names.get(int(n.group(0)), n.group(0)),
+                                                  m.group(2)) + m.group(3), new)
                 for pat in CALLS:
                     new = pat.sub(lambda m: m.group(1) + names.get(int(m.group(2)), m.group(2))
                                   + m.group(3), new)

@@ -1,5 +1,6 @@
 #include "errmsg.h"
 #include "recording_boxes.h"
+#include "strings_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,9 @@ namespace {
 
 TEST(GetMsg, AppendsWithTypeTwoAndReplacesOtherwise) {
   std::string s = "Group: ";
-  getMsg(s, 1201, kMsgAppend);
+  getMsg(s, IDS_SUCCESSFULLY_CREATED, kMsgAppend);
   EXPECT_EQ(s, "Group:  Successfully Created");
-  getMsg(s, 500, 0);
+  getMsg(s, IDS_ERROR, 0);
   EXPECT_EQ(s, "Error");
   getMsg(s, 9, 1);  // unknown number: empty text
   EXPECT_EQ(s, "");

@@ -5,6 +5,7 @@
 
 #include "msgbox.h"
 #include "recording_boxes.h"
+#include "strings_ids.h"
 #include "terminal_boxes.h"
 
 namespace velm {
@@ -13,11 +14,11 @@ namespace {
 TEST(MessageBox, TextAndCaptionComeFromTheTable) {
   testing::RecordingMessageBoxes boxes;
   boxes.answers = {MbAnswer::Yes};
-  EXPECT_EQ(messageBox(&boxes, 404, 500, MbIcon::Stop, MbButtons::YesNo), MbAnswer::Yes);
-  EXPECT_EQ(messageBox(&boxes, "CREATED.RPT" + std::string(" file does not exist."), 500,
+  EXPECT_EQ(messageBox(&boxes, IDS_YOU_MUST_LOAD_CREATE_TEMPLATES, IDS_ERROR, MbIcon::Stop, MbButtons::YesNo), MbAnswer::Yes);
+  EXPECT_EQ(messageBox(&boxes, "CREATED.RPT" + std::string(" file does not exist."), IDS_ERROR,
                        MbIcon::Information),
             MbAnswer::Ok);
-  EXPECT_EQ(messageBox(&boxes, 1, 0, MbIcon::Exclamation), MbAnswer::Ok);
+  EXPECT_EQ(messageBox(&boxes, IDS_ERROR_REGISTERING_WINDOW_CLASS, 0, MbIcon::Exclamation), MbAnswer::Ok);
   ASSERT_EQ(boxes.shown.size(), 3u);
   EXPECT_EQ(boxes.shown[0].text, "You must load or create templates first.");
   EXPECT_EQ(boxes.shown[0].caption, "Error");
@@ -27,10 +28,10 @@ TEST(MessageBox, TextAndCaptionComeFromTheTable) {
 }
 
 TEST(MessageBox, WithoutBoxesTheCautiousAnswer) {
-  EXPECT_EQ(messageBox(nullptr, 404, 500, MbIcon::Stop, MbButtons::Ok), MbAnswer::Ok);
-  EXPECT_EQ(messageBox(nullptr, 404, 500, MbIcon::Stop, MbButtons::YesNo), MbAnswer::No);
-  EXPECT_EQ(messageBox(nullptr, 404, 500, MbIcon::Stop, MbButtons::OkCancel), MbAnswer::Cancel);
-  EXPECT_EQ(messageBox(nullptr, 404, 500, MbIcon::Stop, MbButtons::YesNoCancel),
+  EXPECT_EQ(messageBox(nullptr, IDS_YOU_MUST_LOAD_CREATE_TEMPLATES, IDS_ERROR, MbIcon::Stop, MbButtons::Ok), MbAnswer::Ok);
+  EXPECT_EQ(messageBox(nullptr, IDS_YOU_MUST_LOAD_CREATE_TEMPLATES, IDS_ERROR, MbIcon::Stop, MbButtons::YesNo), MbAnswer::No);
+  EXPECT_EQ(messageBox(nullptr, IDS_YOU_MUST_LOAD_CREATE_TEMPLATES, IDS_ERROR, MbIcon::Stop, MbButtons::OkCancel), MbAnswer::Cancel);
+  EXPECT_EQ(messageBox(nullptr, IDS_YOU_MUST_LOAD_CREATE_TEMPLATES, IDS_ERROR, MbIcon::Stop, MbButtons::YesNoCancel),
             MbAnswer::Cancel);
 }
 

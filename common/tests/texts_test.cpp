@@ -1,4 +1,5 @@
 #include "texts.h"
+#include "strings_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST(Texts, SourceCanBeReplaced) {
   setTextSource([](int id) { return id == 5 ? std::string(200, 'x') : std::string(); });
   EXPECT_EQ(loadText(5).size(), kMaxTextLength);  // a caller's buffer holds 127
   resetTextSource();
-  EXPECT_EQ(loadText(500), "Error");
+  EXPECT_EQ(loadText(IDS_ERROR), "Error");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "bindfunc.h"
 #include "bvcalls.h"
 #include "copyfile.h"
+#include "strings_ids.h"
 
 namespace velm {
 namespace {
@@ -94,19 +95,19 @@ uint16_t writeAddingSelection(VelmoranState& state, const std::string& username)
   if (t.fdirHome != 0) {
     uint16_t rc = writeHomeDirectory(state, username, recordText(t.dirHome));
     if (rc != 0) {
-      reportUserError(state, username, 251, rc);
+      reportUserError(state, username, IDS_ERROR_WRITING_HOME_DIRECTORY, rc);
       return rc;
     }
   }
   uint16_t rc = writeMailDirectory(state, username);
   if (rc != 0) {
-    reportUserError(state, username, 252, rc);
+    reportUserError(state, username, IDS_ERROR_WRITING_MAIL_DIRECTORY, rc);
     return rc;
   }
   if (t.fdirLogin != 0) {
     rc = writeLoginScript(state, username, recordText(t.dirLogin));
     if (rc != 0) {
-      reportUserError(state, username, 253, rc);
+      reportUserError(state, username, IDS_ERROR_WRITING_LOGIN_SCRIPT, rc);
       return rc;
     }
   }
@@ -137,12 +138,12 @@ uint16_t writeHomeDirectory(VelmoranState& state, const std::string& username,
   uint32_t id = 0;
   uint16_t rc = getUserObjectID(state, username, id);
   if (rc != 0) {
-    reportUserError(state, username, 286, rc);
+    reportUserError(state, username, IDS_ERROR_GETTING_USER_OBJECT_ID, rc);
     return rc;
   }
   rc = BVADDTRUSTEE(state.gconn, 0, path.c_str(), id, kHomeTrusteeRights);
   if (rc != 0) {
-    reportUserError(state, username, 287, rc, path + ".");
+    reportUserError(state, username, IDS_ERROR_ADDING_USER_AS_TRUSTEE, rc, path + ".");
     return rc;
   }
   return 0;

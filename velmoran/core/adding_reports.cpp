@@ -9,6 +9,7 @@
 #include "addon.h"
 #include "errmsg.h"
 #include "errmsg_run.h"
+#include "strings_ids.h"
 #include "textfile.h"
 #include "texts.h"
 #include "wadapted.h"
@@ -23,9 +24,6 @@
 namespace velm {
 namespace {
 
-constexpr int kTextHeader = 2900;
-constexpr int kTextHeaderRule = 2901;
-constexpr int kTextYes = 1113;
 constexpr int kErrorOpeningFile = 11;  // run error table: "Error opening file " + name
 
 std::string fixed(const char* text, std::size_t width) {
@@ -67,7 +65,7 @@ void reportWriteFailure(VelmoranState& state, const std::string& file) {
 
 }  // namespace
 
-std::string reportHeader() { return loadText(kTextHeader) + loadText(kTextHeaderRule); }
+std::string reportHeader() { return loadText(IDS_CREATED_HEADER) + loadText(IDS_CREATED_HEADER_RULE); }
 
 std::string reportLine(const USERINFO& user, const USERDATA& data,
                        const std::string& serverInUse) {
@@ -87,7 +85,7 @@ std::string reportLine(const USERINFO& user, const USERDATA& data,
 
 bool appendToMaster(const INISTRUCTURE& iniStruct) {
   std::string value(iniStruct.append, strnlen(iniStruct.append, sizeof iniStruct.append));
-  std::string yes = loadText(kTextYes);
+  std::string yes = loadText(IDS_YES_UPPER);
   lower_to_upper_case(value);
   lower_to_upper_case(yes);
   return value == yes;

@@ -11,6 +11,7 @@
 #include "bindfunc.h"
 #include "bvcalls.h"
 #include "errmsg_run.h"
+#include "strings_ids.h"
 #include "templfile.h"
 #include "textfile.h"
 #include "texts.h"
@@ -22,24 +23,6 @@
 namespace velm {
 namespace {
 
-constexpr int kTextReadingUsers = 2800;
-constexpr int kTextProcessingUser = 2801;
-constexpr int kTextWritingRestrictions = 2805;
-constexpr int kTextSearchingTemplate = 2810;
-constexpr int kTextNoTemplate = 2811;
-constexpr int kTextTemplateError = 2812;
-constexpr int kTextBadAlgorithm = 2813;
-constexpr int kTextFewFieldsUsername = 2814;
-constexpr int kTextNoUsername = 2815;
-constexpr int kTextNotYetProcessed = 2816;
-constexpr int kTextFewFieldsFullname = 2817;
-constexpr int kTextCreatingAccount = 2826;
-constexpr int kTextDeletingAccount = 2827;
-constexpr int kTextErrorDeleting = 288;
-constexpr int kTextNotFound = 528;
-constexpr int kTextNA = 529;
-constexpr int kTextErrorOpeningFile = 606;
-constexpr int kTextLoadingTemplates = 2500;
 constexpr int kErrorOpeningFile = 11;  // run error table: "Error opening file " + name
 
 // The server's answer when the name of a new object is taken: the object is not one
@@ -130,7 +113,7 @@ class LineProcessor : public ListProcessor {
     return velm::runProcess(state_, templates_, server_, case_no);
   }
   bool cancelled() override { return state_.contflag == 0; }
-  void lineStarting() override { printStatus(state_, loadText(kTextReadingUsers)); }
+  void lineStarting() override { printStatus(state_, loadText(IDS_READING_USER_INFORMATION)); }
   void fieldRead() override { checkProgress(state_.ghWnd); }
 
  private:
@@ -145,14 +128,14 @@ void refuseForTemplate(VelmoranState& state, int textId) {
   USERINFO& user = state.current_user;
   USERDATA& data = state.current_data;
   reportPerson(state, loadText(textId));
-  if (state.runinfo.account == 0) setText(data.username, sizeof data.username, kTextNA);
+  if (state.runinfo.account == 0) setText(data.username, sizeof data.username, IDS_NA);
   if (state.runinfo.password == 2) {
     scrapeOffPassword(user, data, state.runinfo.delimiters);
-    if (data.password[0] == '\0') setText(data.password, sizeof data.password, kTextNotFound);
+    if (data.password[0] == '\0') setText(data.password, sizeof data.password, IDS_NOT_FOUND_WORD);
   } else {
-    setText(data.password, sizeof data.password, kTextNA);
+    setText(data.password, sizeof data.password, IDS_NA);
   }
-  if (data.username[0] == '\0') setText(data.username, sizeof data.username, kTextNA);
+  if (data.username[0] == '\0') setText(data.username, sizeof data.username, IDS_NA);
   writeNotCreated(state);
 }
 
@@ -160,8 +143,8 @@ void refuseForTemplate(VelmoranState& state, int textId) {
 // "NOT_FOUND".
 void refuseShortLine(VelmoranState& state, int textId) {
   USERDATA& data = state.current_data;
-  if (data.password[0] == '\0') setText(data.password, sizeof data.password, kTextNotFound);
-  if (data.username[0] == '\0') setText(data.username, sizeof data.username, kTextNotFound);
+  if (data.password[0] == '\0') setText(data.password, sizeof data.password, IDS_NOT_FOUND_WORD);
+  if (data.username[0] == '\0') setText(data.username, sizeof data.username, IDS_NOT_FOUND_WORD);
   reportPerson(state, loadText(textId));
   writeNotCreated(state);
 }
@@ -183,13 +166,13 @@ int16_t processPerson(VelmoranState& state, UserLookup& server, int16_t case_no)
   if (runinfo.account == 1) {
     showData(state.ghWnd, user, data);
     if (case_no < kUsernameField) {
-      refuseShortLine(state, kTextFewFieldsUsername);
+      refuseShortLine(state, IDS_NOT_ENOUGH_FIELDS_PROCESS_USERNAME);
       return 0;
     }
     if (data.username[0] == '\0') {
-      if (data.password[0] == '\0') setText(data.password, sizeof data.password, kTextNA);
-      setText(data.username, sizeof data.username, kTextNotFound);
-      reportPerson(state, loadText(kTextNoUsername));
+      if (data.password[0] == '\0') setText(data.password, sizeof data.password, IDS_NA);
+      setText(data.username, sizeof data.username, IDS_NOT_FOUND_WORD);
+      reportPerson(state, loadText(IDS_NO_USERNAME_FOUND));
       writeNotCreated(state);
       return 0;
     }
@@ -197,10 +180,10 @@ int16_t processPerson(VelmoranState& state, UserLookup& server, int16_t case_no)
     return processUsername(ctx, runinfo.password, runinfo.run);
   }
 
-  printProcessingNewCategory(state, loadText(kTextNotYetProcessed));
+  printProcessingNewCategory(state, loadText(IDS_NOT_YET_PROCESSED));
   data.username[0] = '\0';
   if (case_no < kDepartmentField) {
-    refuseShortLine(state, kTextFewFieldsFullname);
+    refuseShortLine(state, IDS_NOT_ENOUGH_FIELDS_PROCESS_FULLNAME);
     return 0;
   }
   return processFullname(ctx, runinfo.password, runinfo.run);
@@ -242,7 +225,7 @@ int16_t runProcess(VelmoranState& state, AddingTemplates& templates, UserLookup&
 
   optomizeGlobalUserInfo(user, data);
   make_fullname(user, data);
-  printStatus(state, loadText(kTextSearchingTemplate));
+  printStatus(state, loadText(IDS_SEARCHING_FOR_MATCHING_TEMPLATE_LOADING));
   // An empty department names no template (a cleared record must not pass for one).
   // A line that ended before its department is reported as the short line it is.
   const bool shortLine =
@@ -259,9 +242,9 @@ int16_t runProcess(VelmoranState& state, AddingTemplates& templates, UserLookup&
           : findTemplMatch(templates.handle, user.department, templates.index,
                            templates.total, state.gchange);
   if (found != 1) {
-    refuseForTemplate(state, found == 0 ? kTextNoTemplate : kTextTemplateError);
+    refuseForTemplate(state, found == 0 ? IDS_NO_MATCHING_TEMPLATE_FOUND : IDS_ERROR_READING_TEMPLATE_INFORMATION);
   } else {
-    printStatus(state, loadText(kTextProcessingUser));
+    printStatus(state, loadText(IDS_PROCESSING_USER_INFORMATION));
     result = processPerson(state, server, case_no);
   }
   clearGlobalUserInfo(user, data);
@@ -271,10 +254,10 @@ int16_t runProcess(VelmoranState& state, AddingTemplates& templates, UserLookup&
 int16_t do_it(VelmoranState& state, UserLookup& server) {
   const std::string username = state.current_data.username;
   const std::string password = state.current_data.password;
-  printStatus(state, loadText(kTextCreatingAccount));
+  printStatus(state, loadText(IDS_CREATING_ACCOUNT_PROPERTIES));
   uint16_t code = createUser(state, username, password);
   if (code == 0) {
-    printStatus(state, loadText(kTextWritingRestrictions));
+    printStatus(state, loadText(IDS_WRITING_ACCOUNT_RESTRICTIONS));
     code = writeUserSelection(state, username);
   }
   if (code == 0) code = writeAddingSelection(state, username);
@@ -288,10 +271,10 @@ int16_t do_it(VelmoranState& state, UserLookup& server) {
 
   writeNotCreated(state);
   if (code == kObjectExists || !userObjectExists(server, username)) return 0;
-  printStatus(state, loadText(kTextDeletingAccount));
+  printStatus(state, loadText(IDS_ERROR_ADDING_UPDATING_USER_ACCOUNT));
   const uint16_t deleted = deleteUserSelection(state, username);
   if (deleted != 0) {
-    runProcessError(state, username + loadText(kTextErrorDeleting));
+    runProcessError(state, username + loadText(IDS_ERROR_DELETING_USER_ACCOUNT));
     errorCodes(state, deleted);
   }
   return 0;
@@ -305,7 +288,7 @@ int16_t do_it_mock(VelmoranState& state) {
 }
 
 int16_t modify_it(VelmoranState& state) {
-  printStatus(state, loadText(kTextWritingRestrictions));
+  printStatus(state, loadText(IDS_WRITING_ACCOUNT_RESTRICTIONS));
   modifyAddingSelection(state, state.current_data.username);
   printInfoToFile(state, kModifiedReport);
   ++state.addingCounts.modified;
@@ -344,7 +327,7 @@ int32_t runAddUsers(VelmoranState& state, const std::string& filename, int16_t c
 
   state.runinfo = RUNINFO{caccounts, cpassword, crun, delimeterFlag, cmodifyIfDup};
   if (readUname(state.uname, userAlgorithm) == 0)
-    runProcessError(state, loadText(kTextBadAlgorithm));
+    runProcessError(state, loadText(IDS_BAD_USERNAME_ALGORITHM_DATA_USING));
   if (cancelled()) return 1;
 
   ClientUserLookup clientLookup(state.gconn);
@@ -359,8 +342,8 @@ int32_t runAddUsers(VelmoranState& state, const std::string& filename, int16_t c
 
   AddingTemplates templates;
   if (!templates.handle.open(templatename, RawFile::Mode::Read)) {
-    runProcessError(state, loadText(kTextErrorOpeningFile) + templatename + " " +
-                               loadText(kTextLoadingTemplates));
+    runProcessError(state, loadText(IDS_ERROR_OPENING_FILE_606) + templatename + " " +
+                               loadText(IDS_WHILE_LOADING_TEMPLATES));
     return 1;
   }
   templates.total = fillTemplPos(templates.index, templates.handle);

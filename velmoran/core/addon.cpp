@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "errmsg.h"
+#include "strings_ids.h"
 #include "textfile.h"
 #include "texts.h"
 #include "wgeneral.h"
@@ -11,9 +12,6 @@
 namespace velm {
 namespace {
 
-constexpr int kMsgNotFound = 528;   // "NOT_FOUND"
-constexpr int kMsgNA = 529;         // "N/A"
-constexpr int kMsgNoMatch = 530;    // "NO MATCH"
 constexpr std::size_t kErrorLineKept = 79;
 
 void setField(char* field, std::size_t size, int textId) {
@@ -56,14 +54,14 @@ std::size_t requiredLength(const TemplatePassword& templ) {
 int16_t checkSuppliedPassword(AddonContext& ctx) {
   USERDATA& data = ctx.current_data;
   if (data.password[0] == '\0') {
-    setField(data.password, sizeof data.password, kMsgNotFound);
-    if (data.username[0] == '\0') setField(data.username, sizeof data.username, kMsgNoMatch);
-    return reportPerson(ctx, loadText(2818));
+    setField(data.password, sizeof data.password, IDS_NOT_FOUND_WORD);
+    if (data.username[0] == '\0') setField(data.username, sizeof data.username, IDS_NO_MATCH);
+    return reportPerson(ctx, loadText(IDS_PASSWORD_REQUESTED_BUT_NOT_SUPPLIED));
   }
   // The template's minimum counts whether or not the template sets it.
   if (std::strlen(data.password) < ctx.templ.minPwLength) {
-    if (data.username[0] == '\0') setField(data.username, sizeof data.username, kMsgNoMatch);
-    std::string text = loadText(2819) + ctx.templ.title + loadText(2820);
+    if (data.username[0] == '\0') setField(data.username, sizeof data.username, IDS_NO_MATCH);
+    std::string text = loadText(IDS_PASSWORD_NOT_LONG_ENOUGH_VERIFY) + ctx.templ.title + loadText(IDS_TEMPLATE_WORD);
     std::string line = std::string(ctx.current_user.last_name) + ", " +
                        ctx.current_user.first_name + ":" + text;
     line.resize(std::min(line.size(), kErrorLineKept));
@@ -131,7 +129,7 @@ void passwordSameAsUsername(AddonContext& ctx) {
   USERDATA& data = ctx.current_data;
   copyText(data.password, sizeof data.password, data.username);
   if (std::strlen(data.password) < requiredLength(ctx.templ)) {
-    ctx.run.runProcessError(loadText(2828));
+    ctx.run.runProcessError(loadText(IDS_PASSWORD_NOT_LONG_ENOUGH_PASSWORD));
     appendRandomDigits(data, requiredLength(ctx.templ), ctx.state.random);
   }
 }
@@ -140,25 +138,25 @@ int16_t processFullname(AddonContext& ctx, int16_t passwd_option, int16_t mock) 
   USERDATA& data = ctx.current_data;
   if (passwd_option == 2 && checkSuppliedPassword(ctx) == 0) return 0;
 
-  ctx.run.printStatus(loadText(2802));
+  ctx.run.printStatus(loadText(IDS_SEARCHING_FOR_DUPLICATE_FULL_NAME));
   int32_t line = checkFullnameInFile(ctx.state, kFullnameFile, data.fullname);
   if (line > 0) {
     ctx.state.acctExists = 1;
     int16_t found = getUsernameFromFile(ctx.state, line, data.username);
     if (ctx.runinfo.modifyIfDup != 1 || found == 0) {
-      if (data.username[0] == '\0') setField(data.username, sizeof data.username, kMsgNoMatch);
-      setField(data.password, sizeof data.password, kMsgNA);
-      return reportPerson(ctx, loadText(2822) + data.username);
+      if (data.username[0] == '\0') setField(data.username, sizeof data.username, IDS_NO_MATCH);
+      setField(data.password, sizeof data.password, IDS_NA);
+      return reportPerson(ctx, loadText(IDS_DUPLICATE_FULLNAME_FOUND_ON_SERVER) + data.username);
     }
-    ctx.run.printStatus(loadText(2821));
+    ctx.run.printStatus(loadText(IDS_DUPLICATE_USERNAME_FOUND_ON_SERVER));
   } else {
     ctx.state.acctExists = 0;
-    ctx.run.printStatus(loadText(2803));
+    ctx.run.printStatus(loadText(IDS_FINDING_UNIQUE_USERNAME));
     makeUsername(ctx.uname, ctx.current_user, data);
     while (usernameTaken(ctx, mock)) {
       if (keepTryingNewUsername(ctx.uname, ctx.current_user, data) == -1) {
-        setField(data.username, sizeof data.username, kMsgNA);
-        return reportPerson(ctx, loadText(2823));
+        setField(data.username, sizeof data.username, IDS_NA);
+        return reportPerson(ctx, loadText(IDS_UNIQUE_USERNAME_COULD_NOT_BE));
       }
     }
   }
@@ -173,17 +171,17 @@ int16_t processUsername(AddonContext& ctx, int16_t passwd_option, int16_t mock) 
   if (checkIfUsernameExists(ctx.server, ctx.run, data.username) != 0) {
     ctx.state.acctExists = 1;
     if (ctx.runinfo.modifyIfDup == 0) {
-      setField(data.password, sizeof data.password, kMsgNA);
-      return reportPerson(ctx, loadText(2824) + data.username);
+      setField(data.password, sizeof data.password, IDS_NA);
+      return reportPerson(ctx, loadText(IDS_DUPLICATE_USERNAME_FOUND_ON_SERVER_2824) + data.username);
     }
-    ctx.run.printStatus(loadText(2821));
+    ctx.run.printStatus(loadText(IDS_DUPLICATE_USERNAME_FOUND_ON_SERVER));
   } else {
     ctx.state.acctExists = 0;
   }
 
   if (mock != 0 && checkUsernameInFile(ctx.state, kCreatedReport, data.username) != 0) {
-    setField(data.password, sizeof data.password, kMsgNA);
-    return reportPerson(ctx, loadText(2825));
+    setField(data.password, sizeof data.password, IDS_NA);
+    return reportPerson(ctx, loadText(IDS_DUPLICATE_USERNAME_ALREADY_PROCESSED));
   }
 
   if (passwd_option == 2) {
@@ -197,16 +195,16 @@ int16_t processUsername(AddonContext& ctx, int16_t passwd_option, int16_t mock) 
 
 int16_t createBinderyInfoFiles(UserLookup& server, AddingRunSteps& run, AddonState& state,
                                const std::string& fullFile, const std::string& userFile) {
-  run.printStatus(loadText(273));
+  run.printStatus(loadText(IDS_ONE_MOMENT_SEARCHING_BINDERY_FOR));
   state.lookups.forgetAll();
   FilePtr fullnames = openFile(fullFile, "wb");
   if (!fullnames) {
-    run.runProcessError(loadText(274));
+    run.runProcessError(loadText(IDS_ERROR_OPENING_FILE_STORE_FULLNAME));
     return 1;
   }
   FilePtr usernames = openFile(userFile, "wb");
   if (!usernames) {
-    run.runProcessError(loadText(275));
+    run.runProcessError(loadText(IDS_ERROR_OPENING_FILE_STORE_USERNAME));
     return 1;
   }
 
@@ -223,7 +221,7 @@ int16_t createBinderyInfoFiles(UserLookup& server, AddingRunSteps& run, AddonSta
     if (code == 0) {
       fullname.assign(reinterpret_cast<const char*>(value), strnlen(reinterpret_cast<const char*>(value), kSegmentSize));
     } else if (code != kNoSuchProperty) {
-      run.runProcessError(username + loadText(268));
+      run.runProcessError(username + loadText(IDS_ERROR_READING_FULLNAME));
       run.errorCodes(code);
     }
     written = writeText(fullnames.get(), nameFileLine(fullname) + "\n") &&
@@ -232,7 +230,7 @@ int16_t createBinderyInfoFiles(UserLookup& server, AddingRunSteps& run, AddonSta
   written = std::fclose(fullnames.release()) == 0 && written;
   bool usernamesWritten = std::fclose(usernames.release()) == 0;
   if (!written || !usernamesWritten) {
-    run.runProcessError(loadText(!written ? 274 : 275));
+    run.runProcessError(loadText(!written ? IDS_ERROR_OPENING_FILE_STORE_FULLNAME : IDS_ERROR_OPENING_FILE_STORE_USERNAME));
     return 1;
   }
   // The scan ends with "no such object"; any other code left the files incomplete, and
@@ -252,7 +250,7 @@ int16_t updateBinderyInfoFiles(AddingRunSteps& run, const std::string& fullname,
   for (const auto& [file, name] : appends) {
     if (printTextString("\n" + nameFileLine(*name), file, 0) == 0) {
       std::string text;
-      getMsg(text, 606, 0);
+      getMsg(text, IDS_ERROR_OPENING_FILE_606, 0);
       run.runProcessError(text + file);
       result = 0;
     }

@@ -5,6 +5,7 @@
 #include "bvcalls.h"
 #include "errmsg.h"
 #include "errmsg_run.h"
+#include "strings_ids.h"
 #include "wadapted.h"
 
 namespace velm {
@@ -79,7 +80,7 @@ void showBox(VelmoranState& state, int text, MbIcon icon) {
   if (state.messageBoxes == nullptr) return;
   std::string message, caption;
   getMsg(message, text, 0);
-  getMsg(caption, 500, 0);
+  getMsg(caption, IDS_ERROR, 0);
   state.messageBoxes->show(message, caption, icon, MbButtons::Ok);
 }
 
@@ -90,7 +91,7 @@ uint16_t startClientLibrary(VelmoranState& state) {
   uint16_t rc = BVCALLSINIT(nullptr, nullptr);
   if (rc != 0) {
     std::string text;
-    getMsg(text, 201, 0);
+    getMsg(text, IDS_ERROR_LOADING_BRIVANE_CALLS, 0);
     runProcessError(state, text);
     errorCodes(state, rc);
     showBox(state, 202, MbIcon::Information);
@@ -106,7 +107,7 @@ uint16_t startClientLibrary(VelmoranState& state) {
   const uint16_t nameRc = getServerName(state, name);
   if (nameRc != 0) {
     std::string text;
-    getMsg(text, 203, 0);
+    getMsg(text, IDS_ERROR_READING_SERVER_NAME_FROM, 0);
     runProcessError(state, text + std::to_string(conn) + ".");
     errorCodes(state, nameRc);
     return rc != 0 ? rc : nameRc;
@@ -121,7 +122,7 @@ uint16_t getAllServerNames(VelmoranState& state, ServerNameList& list) {
   uint16_t rc = BVGETCONNECTIONLIST(0, connections, kConnectionListSize, &count);
   if (rc != 0) {
     std::string text;
-    getMsg(text, 277, 0);
+    getMsg(text, IDS_ERROR_READING_CONNECTION_LIST, 0);
     runProcessError(state, text);
     errorCodes(state, rc);
     return rc;
@@ -136,7 +137,7 @@ uint16_t getAllServerNames(VelmoranState& state, ServerNameList& list) {
       list.addString(name);
     } else {
       std::string text;
-      getMsg(text, 203, 0);
+      getMsg(text, IDS_ERROR_READING_SERVER_NAME_FROM, 0);
       runProcessError(state, text + std::to_string(connections[i]));
       errorCodes(state, nameRc);
     }

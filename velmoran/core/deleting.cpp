@@ -9,6 +9,7 @@
 #include "errmsg.h"
 #include "errmsg_run.h"
 #include "selection.h"
+#include "strings_ids.h"
 #include "textfile.h"
 #include "texts.h"
 #include "wadapted.h"
@@ -17,16 +18,6 @@
 namespace velm {
 namespace {
 
-constexpr int kTextSupervisor = 232;
-constexpr int kTextNotDeleted = 234;
-constexpr int kTextCannotDelete = 235;
-constexpr int kMsgServerName = 270;
-constexpr int kMsgVolumeName = 271;
-constexpr int kMsgTrusteePaths = 272;
-constexpr int kTitleGroup = 1709;
-constexpr int kTitleDisabled = 1710;
-constexpr int kTitleExpired = 1711;
-constexpr int kTitleFile = 1712;
 constexpr std::size_t kGroupTitleLimit = 80;
 
 // The headings of the two reports: the first line's text and the dash line's text
@@ -37,8 +28,8 @@ struct Heading {
   int mock;
   int mockDashes;
 };
-constexpr Heading kDeletedHeading{1715, 1716, 1713, 1714};
-constexpr Heading kNotDeletedHeading{1719, 1720, 1717, 1718};
+constexpr Heading kDeletedHeading{IDS_USERS_DELETED_DIR_OWNED_BUT, IDS_DELETED_RULE, IDS_MOCK_RUN_USERS_DELETED_DIR, IDS_MOCK_DELETED_RULE};
+constexpr Heading kNotDeletedHeading{IDS_USERS_WHO_COULD_NOT_BE, IDS_NOT_DELETED_RULE, IDS_MOCK_RUN_USERS_WHO_COULD, IDS_MOCK_NOT_DELETED_RULE};
 
 constexpr uint16_t kVolumeNumbers = 32;
 constexpr uint16_t kSupervisorRefused = 1;
@@ -71,7 +62,7 @@ void startBulkDelete(const std::string& title, int16_t mock) {
 bool isSupervisor(const std::string& username) {
   std::string name = username;
   lower_to_upper_case(name);
-  return name == loadText(kTextSupervisor);
+  return name == loadText(IDS_SUPERVISOR);
 }
 
 // Writes the user to his report; a report that cannot be written is said at once, for
@@ -119,13 +110,13 @@ uint16_t checkUserDirectories(VelmoranState& state, uint32_t objectID, uint16_t 
   char server[kServerNameSize];
   uint16_t rc = getServerName(state, server);
   if (rc != 0) {
-    reportUserError(state, username, kMsgServerName, rc);
+    reportUserError(state, username, IDS_ERROR_GETTING_SERVER_NAME, rc);
     return rc;
   }
   char volume[kNameSize] = {};
   rc = BVGETVOLUMENAME(state.gconn, volumeNumber, volume);
   if (rc != 0) {
-    reportUserError(state, username, kMsgVolumeName, rc);
+    reportUserError(state, username, IDS_ERROR_GETTING_VOLUME_NAME, rc);
     return rc;
   }
   if (volume[0] == '\0') return 1;
@@ -135,7 +126,7 @@ uint16_t checkUserDirectories(VelmoranState& state, uint32_t objectID, uint16_t 
     uint16_t rights = 0;
     rc = BVSCANOBJECTTRUSTEEPATHS(state.gconn, objectID, volumeNumber, &iterator, &rights, path);
     if (rc != 0) {
-      reportUserError(state, username, kMsgTrusteePaths, rc);
+      reportUserError(state, username, IDS_ERROR_GETTING_TRUSTEE_DIRECTORIES, rc);
       return rc;
     }
     if (path[0] == '\0') return 0;
@@ -166,7 +157,7 @@ uint16_t deleteOneUser(VelmoranState& state, const std::string& username, int16_
   if (rc != 0) {
     // Most often the user does not exist. Said in the error report too, so that the
     // reason is not lost.
-    runProcessError(state, withText(username, kTextNotDeleted));
+    runProcessError(state, withText(username, IDS_DOES_NOT_EXIST_COULD_NOT));
     if (rc != kListNotWritten) errorCodes(state, rc);
     recordOutcome(state, username, false);
   } else {
@@ -177,7 +168,7 @@ uint16_t deleteOneUser(VelmoranState& state, const std::string& username, int16_
       rc = deleteUserSelection(state, username);
     }
     if (rc != 0) {
-      runProcessError(state, withText(username, supervisor ? kTextCannotDelete : kTextNotDeleted));
+      runProcessError(state, withText(username, supervisor ? IDS_CANNOT_BE_DELETED : IDS_DOES_NOT_EXIST_COULD_NOT));
       if (!supervisor) errorCodes(state, rc);
       printProcessingUser(state, username, kModeDelete);
       recordOutcome(state, username, false);
@@ -192,12 +183,12 @@ uint16_t deleteOneUser(VelmoranState& state, const std::string& username, int16_
 
 uint16_t deleteSingleUser(VelmoranState& state, const std::string& username) {
   if (isSupervisor(username)) {
-    runProcessError(state, withText(username, kTextCannotDelete));
+    runProcessError(state, withText(username, IDS_CANNOT_BE_DELETED));
     return kSupervisorRefused;
   }
   uint16_t rc = deleteUserSelection(state, username);
   if (rc != 0) {
-    runProcessError(state, withText(username, kTextNotDeleted));
+    runProcessError(state, withText(username, IDS_DOES_NOT_EXIST_COULD_NOT));
     errorCodes(state, rc);
   }
   return rc;
@@ -206,26 +197,26 @@ uint16_t deleteSingleUser(VelmoranState& state, const std::string& username) {
 int32_t runDeleteGroup(VelmoranState& state, const std::string& group, int16_t run) {
   std::string name = group;
   lower_to_upper_case(name);
-  std::string title = loadText(kTitleGroup) + name;
+  std::string title = loadText(IDS_FROM_GROUP) + name;
   if (title.size() > kGroupTitleLimit) title.resize(kGroupTitleLimit);
   startBulkDelete(title, run);
   return runGroupSelection(state, name, kModeDelete, run, kStandardReport, kStandardReport);
 }
 
 int32_t runDeleteDisabled(VelmoranState& state, int16_t run) {
-  startBulkDelete(loadText(kTitleDisabled), run);
+  startBulkDelete(loadText(IDS_WITH_DISABLED_ACCOUNTS), run);
   return disabledAccounts(state, kModeDelete, run, kStandardReport, kStandardReport);
 }
 
 int32_t runDeleteExpired(VelmoranState& state, const GivenDate& givenDate, int16_t run) {
-  startBulkDelete(loadText(kTitleExpired), run);
+  startBulkDelete(loadText(IDS_WITH_EXPIRED_ACCOUNTS), run);
   return expirationOlderThan(state, givenDate, kModeDelete, run, kStandardReport,
                              kStandardReport);
 }
 
 int32_t runDeleteFile(VelmoranState& state, const std::string& filename, int16_t run) {
   if (checkIfFileExists(filename) == 0) return 0;
-  startBulkDelete(loadText(kTitleFile) + filename, run);
+  startBulkDelete(loadText(IDS_FROM_FILE_LOWER) + filename, run);
   fileSelection(state, filename, kModeDelete, run, kStandardReport, kStandardReport);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "errmsg.h"
+#include "strings_ids.h"
 #include "texts.h"
 #include "wadapted.h"
 
@@ -34,7 +35,6 @@ constexpr ServerCodeTexts kServerCodeTexts[] = {
     {0x89FE, 0x89FE, 108, 0},    // bindery locked
 };
 
-constexpr int kTextUnknownServerCode = 116;  // "... Brivane error code: 0x"
 
 }  // namespace
 
@@ -42,14 +42,14 @@ std::string errorText(int which_error, const std::string& string) {
   std::string text;
   switch (which_error) {
     case kErrCallingDispatcher:
-      getMsg(text, 225, 0);
+      getMsg(text, IDS_ERROR_CALLING_WINMASSMODE, 0);
       break;
     case kErrOpeningFile:
-      getMsg(text, 606, 0);
+      getMsg(text, IDS_ERROR_OPENING_FILE_606, 0);
       text += string;
       break;
     case kErrOutOfRange:
-      getMsg(text, 226, 0);
+      getMsg(text, IDS_SOME_DATA_BE_CHANGED_IS, 0);
       break;
     default:
       text = string;
@@ -71,7 +71,7 @@ std::vector<std::string> errorCodeTexts(uint16_t code) {
   }
   char hex[8];
   std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(code));
-  return {loadText(kTextUnknownServerCode) + hex};
+  return {loadText(IDS_ERROR_HAS_OCCURRED_BRIVANE_ERROR) + hex};
 }
 
 void errorCodes(VelmoranState& state, uint16_t code) {

@@ -8,6 +8,7 @@
 
 #include "profile.h"
 #include "rawfile.h"
+#include "strings_ids.h"
 #include "texts.h"
 
 namespace velm {
@@ -37,7 +38,7 @@ const IniKey kKeys[] = {
     {kAdding, "USERNAME ALGORITHM", &INISTRUCTURE::username_algorithm, nullptr, "1203712", 0, 0},
     {kAdding, "VERIFY ACCOUNTS", &INISTRUCTURE::verify_accounts, nullptr, "FULLNAME ALGORITHM", 0,
      0},
-    {kAdding, "APPEND", &INISTRUCTURE::append, nullptr, nullptr, 1113 /* "YES" */, 0},
+    {kAdding, "APPEND", &INISTRUCTURE::append, nullptr, nullptr, IDS_YES_UPPER /* "YES" */, 0},
     {kSize, "HEIGHT", nullptr, &INISTRUCTURE::height, nullptr, 0, 450},
     {kSize, "WIDTH", nullptr, &INISTRUCTURE::width, nullptr, 0, 625},
     {kSize, "TOP", nullptr, &INISTRUCTURE::top, nullptr, 0, 0},

@@ -7,6 +7,7 @@
 
 #include "bvcalls.h"
 #include "errmsg.h"
+#include "strings_ids.h"
 #include "texts.h"
 #include "wadapted.h"
 #include "wgeneral.h"
@@ -15,18 +16,6 @@ namespace velm {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr int kTextMail = 117;
-constexpr int kTextMailDir = 118;
-constexpr int kTextMainDir = 119;
-constexpr int kTextSubDir = 120;
-constexpr int kTextFile = 121;
-constexpr int kTextNotFound = 122;
-constexpr int kTextPermission = 123;
-constexpr int kTextErrorNumber = 124;
-constexpr int kTextListMissing = 126;
-constexpr int kTextDirNotRemoved = 127;
-constexpr int kTextFileNotRemoved = 128;
-constexpr int kTextPathNotFound = 129;
 
 constexpr uint16_t kHostPathSize = 4096;
 
@@ -51,14 +40,14 @@ void logFailure(VelmoranState& state, const std::string& path, int text) {
 void logSystemError(VelmoranState& state, const std::error_code& ec, int notFoundText,
                     const std::string& path) {
   if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) {
-    if (notFoundText == kTextPathNotFound)
-      logFailure(state, path, kTextPathNotFound);
+    if (notFoundText == IDS_PATH_FILE_NOT_FOUND_129)
+      logFailure(state, path, IDS_PATH_FILE_NOT_FOUND_129);
     else
       logFailure(state, loadText(notFoundText));
   } else if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted) {
-    logFailure(state, loadText(kTextPermission));
+    logFailure(state, loadText(IDS_PERMISSION_DENIED));
   } else {
-    logFailure(state, loadText(kTextErrorNumber) + std::to_string(ec.value()));
+    logFailure(state, loadText(IDS_ERROR_NUMBER) + std::to_string(ec.value()));
   }
 }
 
@@ -85,7 +74,7 @@ bool cancelled(VelmoranState& state) {
 void removeDirectory(VelmoranState& state, const std::string& path, const fs::path& host) {
   std::error_code ec, rec;
   if (!fs::is_directory(fs::symlink_status(host, ec)) || !fs::remove(host, rec) || rec)
-    logFailure(state, path, kTextDirNotRemoved);
+    logFailure(state, path, IDS_DIRECTORY_COULD_NOT_BE_REMOVED);
 }
 
 // Removes the directory tree at `host`, named `path` in the log. Returns 0 only when
@@ -98,7 +87,7 @@ int16_t removeTree(VelmoranState& state, const std::string& path, const fs::path
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) entries.push_back(*it);
   if (ec) {
     if (tooManyOpenFiles(ec)) return 0;
-    logSystemError(state, ec, kTextPathNotFound, path);
+    logSystemError(state, ec, IDS_PATH_FILE_NOT_FOUND_129, path);
     entries.clear();
   }
   for (const fs::directory_entry& entry : entries) {
@@ -110,19 +99,19 @@ int16_t removeTree(VelmoranState& state, const std::string& path, const fs::path
     const fs::file_status status = entry.symlink_status(sec);
     bool directory = false;
     if (sec) {
-      logSystemError(state, sec, kTextNotFound, child);  // judged a file
+      logSystemError(state, sec, IDS_PATH_FILE_NOT_FOUND, child);  // judged a file
     } else {
       directory = fs::is_directory(status);  // a link is removed as itself
     }
     if (!fs::is_symlink(status)) clearAttributes(entry.path(), directory);
     if (directory) {
-      logAction(state, loadText(kTextSubDir) + child);
+      logAction(state, loadText(IDS_SUB_DIR) + child);
       if (removeTree(state, child, entry.path()) == 0) return 0;
       if (state.contflag == 0) return 1;
     } else {
-      logAction(state, loadText(kTextFile) + name);
+      logAction(state, loadText(IDS_FILE) + name);
       std::error_code rec;
-      if (!fs::remove(entry.path(), rec) || rec) logFailure(state, child, kTextFileNotRemoved);
+      if (!fs::remove(entry.path(), rec) || rec) logFailure(state, child, IDS_FILE_COULD_NOT_BE_REMOVED);
     }
   }
   removeDirectory(state, path, host);
@@ -162,11 +151,11 @@ void killDir(VelmoranState& state, const std::string& file, const std::string& o
 void killFromFile(VelmoranState& state, const std::string& file) {
   FilePtr handle = openFile(file, "rb");
   if (!handle) {
-    logFailure(state, file, kTextListMissing);
+    logFailure(state, file, IDS_FILE_WAS_NOT_FOUND);
     return;
   }
   TextReader reader(handle.get());
-  const std::string mail = loadText(kTextMail);
+  const std::string mail = loadText(IDS_MAIL);
   for (;;) {
     if (state.contflag == 0) return;
     std::string word;
@@ -175,9 +164,9 @@ void killFromFile(VelmoranState& state, const std::string& file) {
     lower_to_upper_case(word);
     if (overlong) {
       // No path this long resolves; a cut one would name another directory.
-      logFailure(state, word, kTextPathNotFound);
+      logFailure(state, word, IDS_PATH_FILE_NOT_FOUND_129);
     } else if (!word.empty() && word.find(':') != std::string::npos) {
-      const int start = word.find(mail) != std::string::npos ? kTextMailDir : kTextMainDir;
+      const int start = word.find(mail) != std::string::npos ? IDS_DELETING_MAIL_DIR : IDS_DELETING_MAIN_DIR;
       logAction(state, loadText(start) + word);
       if (killAll(state, word) == 0) return;
     }
@@ -189,11 +178,11 @@ void killFromFile(VelmoranState& state, const std::string& file) {
 int16_t killAll(VelmoranState& state, const std::string& path) {
   fs::path host;
   if (!resolve(path, host)) {
-    logFailure(state, path, kTextPathNotFound);
+    logFailure(state, path, IDS_PATH_FILE_NOT_FOUND_129);
     return 1;
   }
   if (isVolumeRoot(path, host)) {
-    logFailure(state, path, kTextDirNotRemoved);
+    logFailure(state, path, IDS_DIRECTORY_COULD_NOT_BE_REMOVED);
     return 1;
   }
   std::error_code ec;
@@ -201,7 +190,7 @@ int16_t killAll(VelmoranState& state, const std::string& path) {
   if (!ec && fs::is_symlink(status)) {
     // A link named in the list is removed as a link; what it leads to stays.
     std::error_code rec;
-    if (!fs::remove(host, rec) || rec) logFailure(state, path, kTextDirNotRemoved);
+    if (!fs::remove(host, rec) || rec) logFailure(state, path, IDS_DIRECTORY_COULD_NOT_BE_REMOVED);
     return 1;
   }
   if (!ec && fs::is_directory(status)) clearAttributes(host, true);

@@ -6,6 +6,7 @@
 #include "bvcalls.h"
 #include "errmsg.h"
 #include "reportline.h"
+#include "strings_ids.h"
 #include "texts.h"
 #include "textfile.h"
 #include "wgetutil.h"
@@ -13,15 +14,7 @@
 namespace velm {
 namespace {
 
-constexpr int kTextUsername = 512;
-constexpr int kTextFullname = 513;
 constexpr std::size_t kFullnameHeaderBlanks = 22;
-constexpr int kTextVolumeHeader = 525;
-constexpr int kTextNotFound = 527;
-constexpr int kTextError = 500;
-constexpr int kTextWriteError = 617;
-constexpr int kMsgReadFullname = 268;
-constexpr int kMsgReadVolumes = 266;
 
 // One restriction column: when the change record flags it, its header text, how its
 // value is appended to the line, and the message a failing read is reported with.
@@ -82,8 +75,6 @@ const Column kColumns[] = {
      524, &appendRead<uint8_t, getGraceLoginsRemaining, bufferGraceLogins>, 265},
 };
 
-constexpr int kTextGroupsHeader = 526;
-constexpr int kMsgReadGroups = 267;
 
 // The full name as IDENTIFICATION holds it: the text up to its first zero byte.
 std::string fullnameText(const uint8_t (&value)[kPropertySegment]) {
@@ -96,7 +87,7 @@ std::string fullnameText(const uint8_t (&value)[kPropertySegment]) {
 uint16_t failLine(VelmoranState& state, const std::string& username, int message,
                   uint16_t code) {
   bufferTab(state);
-  state.gbuffer += loadText(kTextError);
+  state.gbuffer += loadText(IDS_ERROR);
   reportUserError(state, username, message, code);
   return code;
 }
@@ -121,16 +112,16 @@ uint16_t countServerVolumes(VelmoranState& state) {
 void bufferCategoryHeader(VelmoranState& state, uint16_t volumes) {
   const CHANGES& c = state.gchange;
   state.gbuffer.reserve(kReportLineReserve);
-  state.gbuffer += paddedTo(loadText(kTextUsername), kUsernameWidth);
+  state.gbuffer += paddedTo(loadText(IDS_USERNAME), kUsernameWidth);
   if (c.ffullname != 0)
-    state.gbuffer += loadText(kTextFullname) + std::string(kFullnameHeaderBlanks, ' ');
+    state.gbuffer += loadText(IDS_FULLNAME) + std::string(kFullnameHeaderBlanks, ' ');
   for (const Column& column : kColumns)
     if (column.flagged(c)) state.gbuffer += loadText(column.header);
   if (c.fvolumes != 0) {
-    const std::string header = loadText(kTextVolumeHeader);
+    const std::string header = loadText(IDS_VOLUME_LIMIT_IN_USE);
     for (uint16_t v = 0; v < volumes; ++v) state.gbuffer += header;
   }
-  if (c.fgroups != 0) state.gbuffer += loadText(kTextGroupsHeader);
+  if (c.fgroups != 0) state.gbuffer += loadText(IDS_GROUPS_BELONGED);
 }
 
 void bufferCategoryHeader(VelmoranState& state) {
@@ -146,7 +137,7 @@ uint16_t bufferUserSelection(VelmoranState& state, const std::string& username) 
     uint8_t value[kPropertySegment];
     uint16_t rc = getFullname(state, username, value);
     if (rc != 0 && rc != kNoSuchProperty)
-      return failLine(state, username, kMsgReadFullname, rc);
+      return failLine(state, username, IDS_ERROR_READING_FULLNAME, rc);
     bufferTab(state);
     bufferFullname(state, rc == kNoSuchProperty ? std::string("None") : fullnameText(value),
                    kFullnameWidth);
@@ -165,11 +156,11 @@ uint16_t bufferUserSelection(VelmoranState& state, const std::string& username) 
   // before a failing read is whole columns and stays.
   if (c.fvolumes != 0) {
     uint16_t rc = getUsersVolRestr(state, username, true);
-    if (rc != 0) return failLine(state, username, kMsgReadVolumes, rc);
+    if (rc != 0) return failLine(state, username, IDS_ERROR_READING_VOLUME_RESTRICTIONS, rc);
   }
   if (c.fgroups != 0) {
     uint16_t rc = getGroupsBelongedTo(state, username, true);
-    if (rc != 0) return failLine(state, username, kMsgReadGroups, rc);
+    if (rc != 0) return failLine(state, username, IDS_ERROR_READING_GROUPS_BELONGED, rc);
   }
   return 0;
 }
@@ -177,7 +168,7 @@ uint16_t bufferUserSelection(VelmoranState& state, const std::string& username) 
 void bufferUserNotFound(VelmoranState& state, const std::string& username) {
   state.gbuffer += paddedTo(username, kUsernameWidth);
   bufferTab(state);
-  state.gbuffer += loadText(kTextNotFound);
+  state.gbuffer += loadText(IDS_NOT_FOUND);
 }
 
 void printBuffer(VelmoranState& state, int16_t write_to_screen, const std::string& stdfile,
@@ -187,8 +178,8 @@ void printBuffer(VelmoranState& state, int16_t write_to_screen, const std::strin
     if (printTextString(state.gbuffer, file, 2) == 1) return;
     if (state.messageBoxes == nullptr) return;
     std::string text;
-    getMsg(text, kTextWriteError, 0);
-    state.messageBoxes->show(text + file + ".", loadText(kTextError), MbIcon::Information,
+    getMsg(text, IDS_ERROR_WRITING_FILE, 0);
+    state.messageBoxes->show(text + file + ".", loadText(IDS_ERROR), MbIcon::Information,
                              MbButtons::Ok);
   };
   write(stdfile);

@@ -9,6 +9,7 @@
 #include "errmsg.h"
 #include "errmsg_run.h"
 #include "listreport.h"
+#include "strings_ids.h"
 #include "textfile.h"
 #include "texts.h"
 #include "userlist.h"
@@ -20,20 +21,7 @@
 namespace velm {
 namespace {
 
-constexpr int kTitleAllUsers = 227;
-constexpr int kTitleGroup = 228;
-constexpr int kTitleExpiration = 229;
-constexpr int kTitleLogin = 230;
-constexpr int kTitleDisabled = 231;
-constexpr int kTextSupervisor = 232;
-constexpr int kMsgReadingMembers = 233;
-constexpr int kTextDoesNotExist = 236;
-constexpr int kMsgReadExpiration = 255;
-constexpr int kMsgReadDisabled = 256;
 constexpr int kNoReadMessage = 0;
-constexpr int kMsgReadingDirectories = 276;
-constexpr int kTextGroupMissing = 610;
-constexpr int kTextEveryone = 1704;
 // The from-file run's title has no text of its own in the table.
 constexpr const char kTitleFile[] = "Data for users in File ";
 
@@ -82,7 +70,7 @@ int32_t selectedStep(VelmoranState& state, SelectionRun& run, const std::string&
   if (run.toggle == kModeDelete) return deleteOneUser(state, username, run.write_to_screen);
   std::string upper = username;
   lower_to_upper_case(upper);
-  const bool supervisor = upper == loadText(kTextSupervisor);
+  const bool supervisor = upper == loadText(IDS_SUPERVISOR);
   int32_t result = 0;
   if (run.toggle == kModeModify) {
     if (supervisor) return 0;  // never modified, and left out of a modify list
@@ -197,7 +185,7 @@ bool lettersAndDigitsOnly(const std::string& name) {
 int32_t allUsers(VelmoranState& state, int16_t toggle, int16_t write_to_screen,
                  const std::string& stdFilename, const std::string& reqFilename) {
   SelectionRun run{toggle, write_to_screen, stdFilename, reqFilename};
-  beginReport(state, run, loadText(kTitleAllUsers));
+  beginReport(state, run, loadText(IDS_DATA_FOR_ALL_USERS));
   return walkAllUsers(state, run, [](const std::string&) { return true; });
 }
 
@@ -205,12 +193,12 @@ int32_t expirationOlderThan(VelmoranState& state, const GivenDate& givenDate, in
                             int16_t write_to_screen, const std::string& stdFilename,
                             const std::string& reqFilename) {
   SelectionRun run{toggle, write_to_screen, stdFilename, reqFilename};
-  beginReport(state, run, loadText(kTitleExpiration) + dateText(givenDate));
+  beginReport(state, run, loadText(IDS_DATA_FOR_EXPIRATION_DATES_OLDER) + dateText(givenDate));
   DateTriple given;
   toTriple(givenDate, given);
   return walkAllUsers(state, run, [&](const std::string& username) {
     DateTriple date;
-    readDate(state, username, &getAccountExpiration, kMsgReadExpiration, date);
+    readDate(state, username, &getAccountExpiration, IDS_ERROR_READING_ACCOUNT_EXPIRATION, date);
     return compareDates(date, given) == 1;  // an account without expiration gives 2
   });
 }
@@ -219,7 +207,7 @@ int32_t loginOlderThan(VelmoranState& state, const GivenDate& givenDate, int16_t
                        int16_t write_to_screen, const std::string& stdFilename,
                        const std::string& reqFilename) {
   SelectionRun run{toggle, write_to_screen, stdFilename, reqFilename};
-  beginReport(state, run, loadText(kTitleLogin) + dateText(givenDate));
+  beginReport(state, run, loadText(IDS_DATA_FOR_LOGIN_DATES_OLDER) + dateText(givenDate));
   DateTriple given;
   toTriple(givenDate, given);
   return walkAllUsers(state, run, [&](const std::string& username) {
@@ -233,12 +221,12 @@ int32_t loginOlderThan(VelmoranState& state, const GivenDate& givenDate, int16_t
 int32_t disabledAccounts(VelmoranState& state, int16_t toggle, int16_t write_to_screen,
                          const std::string& stdFilename, const std::string& reqFilename) {
   SelectionRun run{toggle, write_to_screen, stdFilename, reqFilename};
-  beginReport(state, run, loadText(kTitleDisabled));
+  beginReport(state, run, loadText(IDS_DATA_FOR_DISABLED_ACCOUNTS));
   return walkAllUsers(state, run, [&](const std::string& username) {
     uint8_t disabled = 0;
     uint16_t rc = getAccountDisabled(state, username, disabled);
     if (rc != 0) {
-      reportJudgingError(state, username, kMsgReadDisabled, rc);
+      reportJudgingError(state, username, IDS_ERROR_READING_ACCOUNT_STATUS_ENABLED, rc);
       disabled = 0;
     }
     return disabled != 0;
@@ -253,19 +241,19 @@ int32_t runGroupSelection(VelmoranState& state, const std::string& group, int16_
   lower_to_upper_case(name);
   if (checkIfGroupExists(state, name) == 0) {
     std::string text = name;
-    getMsg(text, kTextGroupMissing, kMsgAppend);
+    getMsg(text, IDS_DOES_NOT_EXIST_610, kMsgAppend);
     runProcessError(state, text);
     return 0;
   }
   SelectionRun run{toggle, write_to_screen, stdFilename, reqFilename};
-  beginReport(state, run, loadText(kTitleGroup) + name);
+  beginReport(state, run, loadText(IDS_DATA_FOR_GROUP) + name);
 
   // The member list is read whole before any member is handled: deleting a member
   // takes him out of GROUP_MEMBERS, which would move later members into segments
   // already read.
   std::vector<std::vector<uint32_t>> segments;
   std::string readingError;
-  getMsg(readingError, kMsgReadingMembers, 0);
+  getMsg(readingError, IDS_ERROR_READING_MEMBERS_GROUP, 0);
   readingError += name + ".";
   for (unsigned segment = 1; segment <= kLastSegment; ++segment) {
     uint32_t ids[kMembersPerSegment];
@@ -337,7 +325,7 @@ int32_t runFileSelection(VelmoranState& state, const std::string& username, int1
     uint16_t rc = getUserObjectID(state, name, id);
     if (rc != 0) {
       std::string text = name;
-      getMsg(text, kTextDoesNotExist, kMsgAppend);
+      getMsg(text, IDS_DOES_NOT_EXIST, kMsgAppend);
       runProcessError(state, text);
       if (rc != kNoSuchObject) errorCodes(state, rc);
       bufferUserNotFound(state, name);
@@ -381,7 +369,7 @@ uint16_t getAllGroupNames(VelmoranState& state, DialogList& list, int addMessage
     if (rc != 0) break;
     list.addString(name);
   }
-  if (addMessage == kComboAddString) list.selectString(loadText(kTextEveryone));
+  if (addMessage == kComboAddString) list.selectString(loadText(IDS_EVERYONE));
   return rc == kNoSuchObject ? 0 : rc;
 }
 
@@ -413,7 +401,7 @@ uint16_t getAllDirNames(VelmoranState& state, DialogList& list, int addMessage,
     if (rc == kEndOfDirectory) return 0;
     if (rc != 0) {
       std::string text;
-      getMsg(text, kMsgReadingDirectories, 0);
+      getMsg(text, IDS_ERROR_READING_DIRECTORIES_FROM_PATH, 0);
       runProcessError(state, text + path);
       errorCodes(state, rc);
       return rc;

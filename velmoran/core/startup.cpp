@@ -5,6 +5,7 @@
 #include "bindfunc.h"
 #include "iniparse.h"
 #include "runfunctions.h"
+#include "strings_ids.h"
 #include "wadapted.h"
 
 namespace velm {
@@ -21,7 +22,7 @@ uint16_t startProgram(VelmoranState& state, const StartupPlatform& platform) {
     rc = startClientLibrary(state);
   }
   state.first = 0;
-  state.programTitle = loadText(100);
+  state.programTitle = loadText(IDS_PROGRAM_TITLE);
   // Local dialogs that browse change the current directory; they come back here.
   std::error_code ec;
   state.HomeDir = std::filesystem::current_path(ec).string();

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "strings_ids.h"
 #include "tempint.h"
 #include "texts.h"
 #include "wadapted.h"
@@ -10,12 +11,10 @@
 namespace velm {
 namespace {
 
-constexpr int kTextProcessing = 904;
-constexpr int kTextUserHalted = 213;
 
 int32_t dispatchAndReportHalt(VelmoranState& state) {
   const int32_t result = WINmassMode(state, state.str);
-  if (state.contflag == 0) runProcessError(state, loadText(kTextUserHalted));
+  if (state.contflag == 0) runProcessError(state, loadText(IDS_USER_HALTED_PROCESS));
   return result;
 }
 
@@ -58,7 +57,7 @@ int32_t runStatusDialogCommand(VelmoranState& state) {
   state.contflag = 1;
   if (const int category = categoryTextFor(state.menuNumber); category != 0)
     printProcessingNewCategory(state, loadText(category));
-  printStatus(state, loadText(kTextProcessing));
+  printStatus(state, loadText(IDS_PROCESSING));
   return dispatchAndReportHalt(state);
 }
 

@@ -6,6 +6,7 @@
 #include "rawfile.h"
 #include "templfile.h"
 #include "texts.h"
+#include "strings_ids.h"
 
 namespace velm {
 namespace {
@@ -271,7 +272,7 @@ int cmdSet(const std::vector<std::string>& args, MessageBoxes& boxes, std::ostre
   const std::string title = fieldText(rec, *changesFieldsBegin());
   for (std::size_t j = 0; j < f->titles.size(); ++j) {
     if (static_cast<int>(j) != k && f->titles[j] == title) {
-      err << "velmoran: " << loadText(1900) << " (" << title << "); nothing was changed\n";
+      err << "velmoran: " << loadText(IDS_TEMPLATE_BY_THAT_NAME_ALREADY) << " (" << title << "); nothing was changed\n";
       return 1;
     }
   }

@@ -8,6 +8,7 @@
 #include "errmsg.h"
 #include "wadapted.h"
 #include "wgetutil.h"
+#include "strings_ids.h"
 
 namespace velm {
 namespace {
@@ -165,7 +166,7 @@ uint16_t modifyAddingSelection(VelmoranState& state, const std::string& username
   auto partial = [&](int message, uint16_t rc) {
     reportUserError(state, username, message, rc);
     std::string text;
-    getMsg(text, 269, 0);
+    getMsg(text, IDS_USER_HAS_BEEN_PARTIALLY_MODIFIED, 0);
     runProcessError(state, text);
     return rc;
   };

@@ -8,6 +8,7 @@
 #include "errmsg.h"
 #include "reportline.h"
 #include "wadapted.h"
+#include "strings_ids.h"
 
 namespace velm {
 namespace {
@@ -417,7 +418,7 @@ uint16_t writeUsersVolRestr(VelmoranState& state, const std::string& user) {
     const std::string name = recordText(t.volName[i], kNameSize);
     rc = writeVolRestrictions(state, name, id, noLimit(t, i) ? kNoVolumeLimit : t.volLimit[i]);
     if (rc == kNoSuchVolume) {
-      runProcessError(state, name + catalogue(236));
+      runProcessError(state, name + catalogue(IDS_DOES_NOT_EXIST));
       continue;
     }
     if (rc != 0) return rc;
@@ -567,28 +568,28 @@ uint16_t writeGroupsBelongedTo(VelmoranState& state, const std::string& user) {
 // ---- report columns
 
 std::string dateColumn(const DateTriple& date) {
-  if (date[0] == 0) return catalogue(1106);
+  if (date[0] == 0) return catalogue(IDS_UNLIMITED);
   std::string text;
   convertDateToString(date, text);
   return paddedTo(text, kColumnWidth);
 }
 
-std::string disabledColumn(uint8_t disabled) { return catalogue(disabled != 0 ? 1104 : 1105); }
+std::string disabledColumn(uint8_t disabled) { return catalogue(disabled != 0 ? IDS_DISABLED : IDS_ENABLED); }
 
 std::string graceLoginsColumn(uint8_t count) {
-  if (count == kUnlimitedGraceLogins) return catalogue(1106);
+  if (count == kUnlimitedGraceLogins) return catalogue(IDS_UNLIMITED);
   return paddedTo(std::to_string(count), kColumnWidth);
 }
 
 std::string unlimitedZeroColumn(int32_t value) {
-  if (value == 0) return catalogue(1106);
+  if (value == 0) return catalogue(IDS_UNLIMITED);
   return paddedTo(std::to_string(value), kColumnWidth);
 }
 
-std::string requiredColumn(int16_t required) { return catalogue(required != 0 ? 1114 : 1115); }
+std::string requiredColumn(int16_t required) { return catalogue(required != 0 ? IDS_REQUIRED : IDS_NOT_REQ); }
 
 std::string balanceColumns(int32_t balance, int32_t lowLimit, int16_t ok) {
-  const std::string unlimited = catalogue(1106);
+  const std::string unlimited = catalogue(IDS_UNLIMITED);
   if (ok == 0) return unlimited + "\t" + unlimited;
   const std::string low =
       lowLimit == kUnlimitedCredit ? unlimited : paddedTo(std::to_string(lowLimit), kColumnWidth);
@@ -600,7 +601,7 @@ std::string fullnameColumn(const std::string& name, std::size_t width) {
 }
 
 std::string volumeColumns(const std::string& name, uint32_t limit, uint32_t inUse) {
-  std::string limitText = limit >= kNoVolumeLimit ? catalogue(1106)
+  std::string limitText = limit >= kNoVolumeLimit ? catalogue(IDS_UNLIMITED)
                                                   : paddedTo(std::to_string(limit), kColumnWidth);
   return fixedWidth(name, kColumnWidth) + "\t" + limitText + "\t" +
          paddedTo(std::to_string(inUse), kColumnWidth);

@@ -12,6 +12,7 @@
 
 #include "files.h"
 #include "scratch_dir.h"
+#include "strings_ids.h"
 #include "textfile.h"
 #include "texts.h"
 
@@ -224,7 +225,7 @@ TEST_F(AddonTest, PasswordSameAsUsernameIsExtendedToTheMinimum) {
   templ = {"SALES", 1, 7};
   passwordSameAsUsername(ctx);
   EXPECT_STREQ(data.password, "DOEJ051");
-  EXPECT_EQ(steps.errors, std::vector<std::string>{loadText(2828)});
+  EXPECT_EQ(steps.errors, std::vector<std::string>{loadText(IDS_PASSWORD_NOT_LONG_ENOUGH_PASSWORD)});
 }
 
 TEST_F(AddonTest, FullNameRunFindsAFreeUsername) {
@@ -238,8 +239,8 @@ TEST_F(AddonTest, FullNameRunFindsAFreeUsername) {
   EXPECT_EQ(steps.handed[0].step, HandOver::Create);
   EXPECT_EQ(steps.handed[0].username, "DOEO");
   EXPECT_EQ(steps.handed[0].password, "DOEO0518");
-  EXPECT_EQ(steps.statuses, (std::vector<std::string>{loadText(273), loadText(2802),
-                                                      loadText(2803)}));
+  EXPECT_EQ(steps.statuses, (std::vector<std::string>{loadText(IDS_ONE_MOMENT_SEARCHING_BINDERY_FOR), loadText(IDS_SEARCHING_FOR_DUPLICATE_FULL_NAME),
+                                                      loadText(IDS_FINDING_UNIQUE_USERNAME)}));
   EXPECT_EQ(steps.shown, 1);
   EXPECT_TRUE(steps.errors.empty());
 }
@@ -267,7 +268,7 @@ TEST_F(AddonTest, DuplicateFullNameIsModifiedWhenAsked) {
   EXPECT_EQ(steps.handed[0].step, HandOver::Modify);
   EXPECT_EQ(steps.handed[0].username, "JDOE");  // upper-cased from username.inf
   EXPECT_EQ(steps.handed[0].password, "JDOE");
-  EXPECT_EQ(steps.statuses.back(), loadText(2821));
+  EXPECT_EQ(steps.statuses.back(), loadText(IDS_DUPLICATE_USERNAME_FOUND_ON_SERVER));
 }
 
 TEST_F(AddonTest, SameFullNameTwiceInOneRun) {
@@ -294,7 +295,7 @@ TEST_F(AddonTest, SameFullNameTwiceInOneRun) {
 TEST_F(AddonTest, MockRunSeesUsernamesOfEarlierLinesInTheCreatedReport) {
   server.add("SUPERVISOR");
   ASSERT_EQ(createNameFiles(), 0);
-  printTextString(loadText(2900) + loadText(2901), kCreatedReport, 1);
+  printTextString(loadText(IDS_CREATED_HEADER) + loadText(IDS_CREATED_HEADER_RULE), kCreatedReport, 1);
   recordCreatedAccounts();
   person("Doe", "John");
   EXPECT_EQ(processFullname(ctx, 0, 1), 1);
@@ -374,7 +375,7 @@ TEST_F(AddonTest, SuppliedUsernameChecks) {
   person("Doe", "John");
   std::strcpy(data.username, "JDOE");
   EXPECT_EQ(processUsername(ctx, 1, 0), 1);
-  EXPECT_EQ(steps.statuses.back(), loadText(2821));
+  EXPECT_EQ(steps.statuses.back(), loadText(IDS_DUPLICATE_USERNAME_FOUND_ON_SERVER));
   ASSERT_EQ(steps.handed.size(), 1u);
   EXPECT_EQ(steps.handed[0].step, HandOver::Modify);
   EXPECT_EQ(steps.handed[0].password, "JDOE");
@@ -400,7 +401,7 @@ TEST_F(AddonTest, SuppliedUsernameChecks) {
 }
 
 TEST_F(AddonTest, MockRunRefusesAUsernameAlreadyInTheCreatedReport) {
-  printTextString(loadText(2900) + loadText(2901) + "jroe           \tRoe\n", kCreatedReport, 1);
+  printTextString(loadText(IDS_CREATED_HEADER) + loadText(IDS_CREATED_HEADER_RULE) + "jroe           \tRoe\n", kCreatedReport, 1);
   struct Case {
     const char* username;
     int16_t result;
@@ -461,12 +462,12 @@ TEST_F(AddonTest, NameFilesMirrorTheServerLineForLine) {
 TEST_F(AddonTest, NameFilesThatCannotBeWrittenStopTheRun) {
   std::filesystem::create_directory(kFullnameFile);
   EXPECT_EQ(createNameFiles(), 1);
-  EXPECT_EQ(steps.errors, std::vector<std::string>{loadText(274)});
+  EXPECT_EQ(steps.errors, std::vector<std::string>{loadText(IDS_ERROR_OPENING_FILE_STORE_FULLNAME)});
   std::filesystem::remove(kFullnameFile);
   std::filesystem::create_directory(kUsernameFile);
   steps.errors.clear();
   EXPECT_EQ(createNameFiles(), 1);
-  EXPECT_EQ(steps.errors, std::vector<std::string>{loadText(275)});
+  EXPECT_EQ(steps.errors, std::vector<std::string>{loadText(IDS_ERROR_OPENING_FILE_STORE_USERNAME)});
 
   EXPECT_EQ(updateBinderyInfoFiles(steps, "A B", "BA"), 0);
   EXPECT_EQ(steps.errors.back(), std::string("Error opening file ") + kUsernameFile);

@@ -17,6 +17,7 @@
 #include "resource_library.h"
 #include "scratch_dir.h"
 #include "startup.h"
+#include "strings_ids.h"
 #include "viewlist_dialog.h"
 
 namespace {
@@ -41,7 +42,7 @@ class MainWindowTest : public ::testing::Test {
     ASSERT_TRUE(library.loaded());
     state.messageBoxes = &boxes;
     state.iniFileName = dir.file("VELMORAN.INI");
-    state.programTitle = velm::loadText(100);
+    state.programTitle = velm::loadText(IDS_PROGRAM_TITLE);
     state.serverInUse = "FS1";
   }
   velm::testing::ScratchDir dir;

@@ -11,6 +11,7 @@
 #include "resource.h"
 #include "resource_library.h"
 #include "statusrun.h"
+#include "strings_ids.h"
 #include "texts.h"
 #include "wadapted.h"
 #include "win32_progress.h"
@@ -73,7 +74,7 @@ TEST_F(ProgressDialogs, ChannelsWriteIntoTheDialogControls) {
     Win32ProgressWindow window(dialog.hwnd());
     state_.ghWnd = &window;
 
-    velm::printStatus(state_, velm::loadText(904));
+    velm::printStatus(state_, velm::loadText(IDS_PROCESSING));
     EXPECT_EQ(controlText(dialog.hwnd(), 204), "Processing...");
     velm::printProcessing(state_, 65535);
     EXPECT_EQ(controlText(dialog.hwnd(), 202), "65535");
@@ -81,7 +82,7 @@ TEST_F(ProgressDialogs, ChannelsWriteIntoTheDialogControls) {
     EXPECT_EQ(controlText(dialog.hwnd(), 202), "CLERK12");
 
     // The category keeps 79 characters when a text is appended to it.
-    velm::printProcessingNewCategory(state_, velm::loadText(903));
+    velm::printProcessingNewCategory(state_, velm::loadText(IDS_LIST_USERS));
     EXPECT_EQ(window.itemText(201), "List Users: ");
     const std::string appended(100, 'G');
     velm::printProcessingCategory(state_, appended);
@@ -91,11 +92,11 @@ TEST_F(ProgressDialogs, ChannelsWriteIntoTheDialogControls) {
     velm::runProcessError(state_, "ADAMS: Error creating user account.");
     EXPECT_EQ(controlText(dialog.hwnd(), 203), "ADAMS: Error creating user account.");
     velm::errorCodes(state_, 0x899C);
-    EXPECT_EQ(controlText(dialog.hwnd(), 203), velm::loadText(114));
+    EXPECT_EQ(controlText(dialog.hwnd(), 203), velm::loadText(IDS_SUBDIRECTORY_CAN_ONLY_BE_CREATED));
     velm::runProcessError(state_, "");
     EXPECT_EQ(controlText(dialog.hwnd(), 203), "");
-    EXPECT_EQ(errorLog(), "ADAMS: Error creating user account.\r\n" + velm::loadText(113) +
-                              "\r\n" + velm::loadText(114) + "\r\n");
+    EXPECT_EQ(errorLog(), "ADAMS: Error creating user account.\r\n" + velm::loadText(IDS_PATH_YOU_ENTERED_WAS_INVALID) +
+                              "\r\n" + velm::loadText(IDS_SUBDIRECTORY_CAN_ONLY_BE_CREATED) + "\r\n");
     state_.ghWnd = nullptr;
   }
 }

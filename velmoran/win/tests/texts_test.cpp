@@ -4,6 +4,7 @@
 
 #include "errmsg.h"
 #include "resource_library.h"
+#include "strings_ids.h"
 #include "texts.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST(LibraryTexts, EqualTheCompiledTable) {
   }
   // The builders take the library's texts with their blanks.
   std::string text = "Group: ";
-  velm::getMsg(text, 1201, 2);
+  velm::getMsg(text, IDS_SUCCESSFULLY_CREATED, 2);
   EXPECT_EQ(text, "Group:  Successfully Created");
 }
 
@@ -51,9 +52,9 @@ TEST(LibraryTexts, ServeOnlyWhileInstalled) {
     // loadText goes through the installed source: a library that is not there gives
     // empty texts, not the compiled ones.
     LibraryTextSource source(missing);
-    EXPECT_EQ(velm::loadText(500), "");
+    EXPECT_EQ(velm::loadText(IDS_ERROR), "");
   }
-  EXPECT_EQ(velm::loadText(500), "Error");
+  EXPECT_EQ(velm::loadText(IDS_ERROR), "Error");
 }
 
 }  // namespace
