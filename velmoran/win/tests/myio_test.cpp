@@ -100,3 +100,28 @@ TEST_F(FileDialogTest, AMissingDirectoryKeepsTheDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+// The directory dialog without a network here: its labels, the failed listing's
+// question, and the path typed and taken upper-cased.
+TEST_F(FileDialogTest, DirectoryDialogTakesThePathTyped) {
+  state.FileName = "SYS:USERS";
+  boxes.answers = {velm::MbAnswer::No};  // do not view the error log
+  std::string labels;
+  DialogScript script({[&](HWND d) {
+    labels = DialogScript::text(d, IDC_IO_NAMELBL) + "|" + DialogScript::text(d, IDC_IO_FILESLBL) +
+             "|" + DialogScript::text(d, IDC_IO_DIRSLBL);
+    SetDlgItemTextA(d, IDC_IO_NAME, "sys:users\\staff");
+    DialogScript::click(d, IDOK);
+    return true;
+  }});
+  EXPECT_EQ(velm::win::runHomeDirectoryDialog(library.handle(), nullptr, main), 1);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(labels, "&Base Dir:|&Volumes:|&Directories:");
+  EXPECT_EQ(state.FileName, "SYS:USERS\\STAFF");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "Error reading directories. Do you want to view the errorlog?");
+}
+
+}  // namespace
