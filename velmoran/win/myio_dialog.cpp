@@ -48,11 +48,11 @@ std::string controlText(HWND hDlg, int id) {
 // subdirectories and drives in 103. The system's listing makes the directory current.
 // False when the directory cannot be listed.
 bool list(HWND hDlg, FileDialogParams& p, const std::string& directory) {
-  std::string spec = directory;
-  if (!spec.empty() && spec.back() != '\\' && spec.back() != ':') spec += '\\';
-  spec += p.pattern;
+  std::string listing = directory;
+  if (!listing.empty() && listing.back() != '\\' && listing.back() != ':') listing += '\\';
+  listing += p.pattern;
   char buffer[MAX_PATH];
-  lstrcpynA(buffer, spec.c_str(), sizeof buffer);
+  lstrcpynA(buffer, listing.c_str(), sizeof buffer);
   if (!DlgDirListA(hDlg, buffer, IDC_IO_FILES, IDC_IO_LISTPATH, DDL_READWRITE)) return false;
   lstrcpynA(buffer, p.pattern.c_str(), sizeof buffer);
   DlgDirListA(hDlg, buffer, IDC_IO_DIRS, 0, DDL_DIRECTORY | DDL_DRIVES | DDL_EXCLUSIVE);
