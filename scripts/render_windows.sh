@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Renders VELMORAN.EXE's main window and every dialog it shows today to PNG pictures, for
 # review by eye: the program runs under Wine on an X server of its own against a
-# daemon, is driven by key events, and each window is captured with xwd.
+# daemon, is driven by key events, and each window is captured from the screen with xwd.
+# Known: a dialog opened from inside the viewer (Goto Page, a box of a failed opening)
+# stays unpainted (black) on this X server although it works (the tests drive it).
 # Usage: scripts/render_windows.sh [OUT_DIR]   (default build/pictures; needs both builds)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,14 +1,17 @@
 #include "myio_dialog.h"
 
+#include <algorithm>
 #include <string>
 
 #include "fileio.h"
 #include "help_window.h"
+#include "homedir.h"
 #include "msgbox.h"
 #include "progress_dialog.h"
 #include "resource.h"
 #include "strings_ids.h"
 #include "texts.h"
+#include "viewlist_dialog.h"
 
 namespace velm::win {
 namespace {
@@ -45,11 +48,11 @@ std::string controlText(HWND hDlg, int id) {
 // subdirectories and drives in 103. The system's listing makes the directory current.
 // False when the directory cannot be listed.
 bool list(HWND hDlg, FileDialogParams& p, const std::string& directory) {
-  std::string spec = directory;
-  if (!spec.empty() && spec.back() != '\\' && spec.back() != ':') spec += '\\';
-  spec += p.pattern;
+  std::string listing = directory;
+  if (!listing.empty() && listing.back() != '\\' && listing.back() != ':') listing += '\\';
+  listing += p.pattern;
   char buffer[MAX_PATH];
-  lstrcpynA(buffer, spec.c_str(), sizeof buffer);
+  lstrcpynA(buffer, listing.c_str(), sizeof buffer);
   if (!DlgDirListA(hDlg, buffer, IDC_IO_FILES, IDC_IO_LISTPATH, DDL_READWRITE)) return false;
   lstrcpynA(buffer, p.pattern.c_str(), sizeof buffer);
   DlgDirListA(hDlg, buffer, IDC_IO_DIRS, 0, DDL_DIRECTORY | DDL_DRIVES | DDL_EXCLUSIVE);
@@ -212,7 +215,138 @@ INT_PTR route(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// ---- The directory dialog on the server in use.
+
+struct HomeDialogParams {
+  HMODULE resources;
+  forms::MainWindowState& main;
+  forms::HomeDirectoryForm form;
+};
+
+HomeDialogParams* homeOf(HWND hDlg) {
+  return reinterpret_cast<HomeDialogParams*>(GetWindowLongPtrA(hDlg, DWLP_USER));
+}
+
+void fillList(HWND hDlg, int id, const std::vector<std::string>& items) {
+  SendDlgItemMessageA(hDlg, id, LB_RESETCONTENT, 0, 0);
+  for (const std::string& item : items)
+    SendDlgItemMessageA(hDlg, id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+}
+
+// After a listing: the directories and the path; a failure asks whether to see the log.
+void showListing(HWND hDlg, HomeDialogParams& p, uint16_t rc) {
+  fillList(hDlg, IDC_IO_DIRS, p.form.directories());
+  SetDlgItemTextA(hDlg, IDC_IO_PATH, p.form.shownPath().c_str());
+  if (rc == 0) return;
+  if (messageBox(p.main.state.messageBoxes, forms::listingErrorQuestion(), IDS_ERROR,
+                 MbIcon::Question, MbButtons::YesNo) == MbAnswer::Yes) {
+    const int16_t menuItem = p.main.state.menuItem;
+    p.main.state.menuItem = IDM_ERRORREPORT;  // the error log, for that time
+    runViewListDialog(p.resources, hDlg, p.main);
+    p.main.state.menuItem = menuItem;
+  }
+}
+
+INT_PTR openHome(HWND hDlg, LPARAM lParam) {
+  auto* p = reinterpret_cast<HomeDialogParams*>(lParam);
+  SetWindowLongPtrA(hDlg, DWLP_USER, lParam);
+  if (!p->main.io.newtitle.empty()) SetWindowTextA(hDlg, p->main.io.newtitle.c_str());
+  SetDlgItemTextA(hDlg, IDC_IO_NAMELBL, loadText(IDS_BASE_DIR).c_str());
+  SetDlgItemTextA(hDlg, IDC_IO_FILESLBL, loadText(IDS_VOLUMES).c_str());
+  SetDlgItemTextA(hDlg, IDC_IO_DIRSLBL, loadText(IDS_DIRECTORIES).c_str());
+  centreOnOwner(hDlg);
+  const std::string start = p->main.state.FileName;
+  const uint16_t rc = p->form.open(start);
+  fillList(hDlg, IDC_IO_FILES, p->form.volumes());
+  SetDlgItemTextA(hDlg, IDC_IO_NAME, start.c_str());
+  EnableWindow(GetDlgItem(hDlg, IDOK), !start.empty());
+  showListing(hDlg, *p, rc);
+  return TRUE;
+}
+
+std::string selectedItem(HWND hDlg, int id) {
+  const LRESULT k = SendDlgItemMessageA(hDlg, id, LB_GETCURSEL, 0, 0);
+  if (k == LB_ERR) return std::string();
+  char text[256] = "";
+  SendDlgItemMessageA(hDlg, id, LB_GETTEXT, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+void volumesNotice(HWND hDlg, WORD code) {
+  HomeDialogParams* p = homeOf(hDlg);
+  const std::string name = selectedItem(hDlg, IDC_IO_FILES);
+  if (p == nullptr || name.empty()) return;
+  // The list sorts its entries: the volume is found by its name.
+  const auto& volumes = p->form.volumes();
+  const std::size_t index = static_cast<std::size_t>(
+      std::find(volumes.begin(), volumes.end(), name) - volumes.begin());
+  if (code == LBN_SELCHANGE) {
+    SetDlgItemTextA(hDlg, IDC_IO_NAME, p->form.volumeField(index).c_str());
+  } else if (code == LBN_DBLCLK) {
+    showListing(hDlg, *p, p->form.openVolume(index));
+  }
+}
+
+void homeDirectoriesNotice(HWND hDlg, WORD code) {
+  HomeDialogParams* p = homeOf(hDlg);
+  const std::string name = selectedItem(hDlg, IDC_IO_DIRS);
+  if (p == nullptr || name.empty()) return;
+  if (code == LBN_SELCHANGE) {
+    SetDlgItemTextA(hDlg, IDC_IO_NAME, p->form.directoryField(name).c_str());
+  } else if (code == LBN_DBLCLK) {
+    showListing(hDlg, *p, p->form.openDirectory(name));
+  }
+}
+
+void acceptHome(HWND hDlg) {
+  HomeDialogParams* p = homeOf(hDlg);
+  if (p == nullptr) return;
+  std::string message;
+  if (!p->form.accept(controlText(hDlg, IDC_IO_NAME), message)) {
+    messageBox(p->main.state.messageBoxes, message, IDS_ERROR, MbIcon::Question);
+    return;
+  }
+  EndDialog(hDlg, 1);
+}
+
+void cancelHome(HWND hDlg) {
+  HomeDialogParams* p = homeOf(hDlg);
+  if (p != nullptr && !p->main.state.HomeDir.empty())
+    SetCurrentDirectoryA(p->main.state.HomeDir.c_str());
+  EndDialog(hDlg, 0);
+}
+
 }  // namespace
+
+INT_PTR CALLBACK HOMEDIALOGMSGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: return openHome(hDlg, lParam);
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDC_IO_NAME:
+          if (HIWORD(wParam) == EN_CHANGE)
+            EnableWindow(GetDlgItem(hDlg, IDOK), GetWindowTextLengthA(GetDlgItem(hDlg, IDC_IO_NAME)) > 0);
+          return TRUE;
+        case IDC_IO_FILES: volumesNotice(hDlg, HIWORD(wParam)); return TRUE;
+        case IDC_IO_DIRS: homeDirectoriesNotice(hDlg, HIWORD(wParam)); return TRUE;
+        case IDOK: acceptHome(hDlg); return TRUE;
+        case IDCANCEL: cancelHome(hDlg); return TRUE;
+        case IDC_IO_HELP:
+          if (HomeDialogParams* p = homeOf(hDlg)) showHelpTopic(hDlg, p->main.io.helpNumber);
+          return TRUE;
+        default: return FALSE;
+      }
+    case WM_CLOSE: cancelHome(hDlg); return TRUE;
+    default: return FALSE;
+  }
+}
+
+int runHomeDirectoryDialog(HMODULE resources, HWND owner, forms::MainWindowState& main) {
+  HomeDialogParams params{resources, main, forms::HomeDirectoryForm(main.state)};
+  const INT_PTR r = DialogBoxParamA(resources, DLG_MYIO, owner, HOMEDIALOGMSGPROC,
+                                    reinterpret_cast<LPARAM>(&params));
+  return r == 1 ? 1 : 0;
+}
 
 INT_PTR CALLBACK OPENDIALOGMSGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
   return route(hDlg, message, wParam, lParam);

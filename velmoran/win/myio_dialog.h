@@ -16,6 +16,12 @@ enum class FileDialogKind { Open, Save };
 int runFileDialog(HMODULE resources, HWND owner, forms::MainWindowState& main,
                   FileDialogKind kind);
 
+// DLG_MYIO as the directory dialog on the server in use: volumes in 102, the current
+// path's subdirectories in 103. 1 with `FileName` the chosen path ("VOL:DIR\SUB"),
+// upper-cased; 0 after Cancel.
+int runHomeDirectoryDialog(HMODULE resources, HWND owner, forms::MainWindowState& main);
+
+INT_PTR CALLBACK HOMEDIALOGMSGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK OPENDIALOGMSGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK SAVEDIALOGMSGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -27,7 +27,7 @@ class DialogScript {
   DialogScript(const DialogScript&) = delete;
   DialogScript& operator=(const DialogScript&) = delete;
 
-  bool finished() const { return steps_.empty(); }
+  bool finished() const { return steps_.empty() && !gaveUp_; }
 
   // The dialog on top of this thread, or null.
   static HWND topDialog() {
@@ -66,7 +66,15 @@ class DialogScript {
   }
   static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
     DialogScript* s = current_;
-    if (s == nullptr || s->steps_.empty() || s->busy_) return;
+    if (s == nullptr || s->busy_) return;
+    // A script that does not get through in time gives up: every dialog still open is
+    // cancelled, so the test ends (and fails on finished()) instead of hanging.
+    if (!s->steps_.empty() && ++s->ticks_ > kGiveUpTicks) s->steps_.clear(), s->gaveUp_ = true;
+    if (s->gaveUp_) {
+      if (HWND open = topDialog()) PostMessageA(open, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    if (s->steps_.empty()) return;
     HWND top = topDialog();
     if (top == nullptr) return;  // not up yet
     s->busy_ = true;
@@ -76,7 +84,10 @@ class DialogScript {
 
   static inline DialogScript* current_ = nullptr;
   std::deque<Step> steps_;
+  static constexpr int kGiveUpTicks = 500;  // 15 seconds
   UINT_PTR timer_ = 0;
+  int ticks_ = 0;
+  bool gaveUp_ = false;
   bool busy_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -178,6 +179,47 @@ TEST_F(MainWindowTest, ViewerFailuresCloseItWithTheirMessage) {
   EXPECT_EQ(boxes.shown[0].text, "NOTCREAT.RPT file does not exist.");
   EXPECT_EQ(boxes.shown[0].caption, "Error");
   EXPECT_EQ(boxes.shown[1].text, "ERRORLOG.RPT");
+}
+
+// View > A File through the main window: the open dialog, then the viewer on the file
+// chosen, as the command table runs them with this program's dialogs.
+TEST_F(MainWindowTest, ViewAFileOpensTheFileDialogThenTheViewer) {
+  velm::testing::writeBytes("NOTES.TXT", lines(5));
+  state.HomeDir = std::filesystem::current_path().string();
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  ASSERT_TRUE(velm::win::registerMainWindowClass(instance, library.handle()));
+  velm::win::MainWindowParams params(library.handle(), state);
+  params.dialogs = velm::win::win32Dialogs(params);
+  params.main.io.DefPath = state.HomeDir;
+  HWND w = velm::win::createMainWindow(instance, params, velm::mainCaption(state));
+  ASSERT_NE(w, nullptr);
+  std::string fileCaption, viewerCaption, text;
+  DialogScript script({
+      [&](HWND d) {
+        fileCaption = DialogScript::caption(d);
+        SetDlgItemTextA(d, IDC_IO_NAME, "notes.txt");
+        DialogScript::click(d, IDOK);
+        return true;
+      },
+      [&](HWND d) {
+        if (DialogScript::caption(d).rfind("View:", 0) != 0) return false;
+        viewerCaption = DialogScript::caption(d);
+        text = DialogScript::text(d, IDC_VIEW_TEXT);
+        DialogScript::click(d, IDOK);
+        return true;
+      },
+  });
+  SendMessageA(w, WM_COMMAND, IDM_VIEW_FILE, 0);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(fileCaption, "Select File");
+  EXPECT_NE(viewerCaption.find("\\NOTES.TXT"), std::string::npos) << viewerCaption;
+  EXPECT_EQ(text, lines(5));
+  EXPECT_TRUE(boxes.shown.empty());
+  DestroyWindow(w);
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  UnregisterClassA(velm::win::kAppName, instance);
 }
 
 TEST(EditControlText, LineFeedsGetTheirCarriageReturns) {

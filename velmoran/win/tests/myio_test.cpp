@@ -8,6 +8,7 @@
 #include "commandtable.h"
 #include "dialog_script.h"
 #include "files.h"
+#include "help_window.h"
 #include "myio_dialog.h"
 #include "recording_boxes.h"
 #include "resource.h"
@@ -97,6 +98,59 @@ TEST_F(FileDialogTest, AMissingDirectoryKeepsTheDialog) {
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].text, "Path not found.");
   EXPECT_EQ(std::filesystem::current_path().string(), home);
+}
+
+}  // namespace
+
+namespace {
+
+// The directory dialog without a network here: its labels, the failed listing's
+// question, and the path typed and taken upper-cased.
+TEST_F(FileDialogTest, DirectoryDialogTakesThePathTyped) {
+  state.FileName = "SYS:USERS";
+  boxes.answers = {velm::MbAnswer::No};  // do not view the error log
+  std::string labels;
+  DialogScript script({[&](HWND d) {
+    labels = DialogScript::text(d, IDC_IO_NAMELBL) + "|" + DialogScript::text(d, IDC_IO_FILESLBL) +
+             "|" + DialogScript::text(d, IDC_IO_DIRSLBL);
+    SetDlgItemTextA(d, IDC_IO_NAME, "sys:users\\staff");
+    DialogScript::click(d, IDOK);
+    return true;
+  }});
+  EXPECT_EQ(velm::win::runHomeDirectoryDialog(library.handle(), nullptr, main), 1);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(labels, "&Base Dir:|&Volumes:|&Directories:");
+  EXPECT_EQ(state.FileName, "SYS:USERS\\STAFF");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "Error reading directories. Do you want to view the errorlog?");
+}
+
+}  // namespace
+
+namespace {
+
+// F1 in a dialog presses its Help button; the help window opens at the dialog's context.
+TEST_F(FileDialogTest, F1OpensTheHelpTopicOfTheDialog) {
+  velm::win::HelpKey f1;
+  main.io.helpNumber = 505;
+  std::string helpCaption;
+  DialogScript script({
+      [&](HWND d) {
+        PostMessageA(GetDlgItem(d, IDC_IO_NAME), WM_KEYDOWN, VK_F1, 0);
+        return true;
+      },
+      [&](HWND d) {
+        HWND help = velm::win::helpWindow();
+        if (help == nullptr) return false;
+        helpCaption = DialogScript::caption(help);
+        DialogScript::click(d, IDCANCEL);
+        return true;
+      },
+  });
+  EXPECT_EQ(velm::win::runFileDialog(library.handle(), nullptr, main, FileDialogKind::Open), 0);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(helpCaption, "Velmoran Help - Deleting users from a list");
+  velm::win::closeHelp();
 }
 
 }  // namespace
