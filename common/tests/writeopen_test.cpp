@@ -9,7 +9,8 @@
 #include <functional>
 
 #include "rawfile.h"
-#include "testfiles.h"
+#include "files.h"
+#include "scratch_dir.h"
 #include "textfile.h"
 
 #ifdef _WIN32
@@ -21,8 +22,8 @@
 namespace velm {
 namespace {
 
-using testfiles::readBytes;
-using testfiles::writeBytes;
+using testing::readBytes;
+using testing::writeBytes;
 namespace fs = std::filesystem;
 
 void closeFd(int fd) {
@@ -34,7 +35,7 @@ void closeFd(int fd) {
 }
 
 TEST(OpenForWriting, NewFilesAreMadeAndExistingOnesOpened) {
-  testfiles::ScratchDir dir;
+  testing::ScratchDir dir;
   int fd = openForWriting("NEW.RPT", O_WRONLY | O_CREAT | O_APPEND, 0600);
   ASSERT_GE(fd, 0);
   closeFd(fd);
@@ -53,7 +54,7 @@ TEST(OpenForWriting, NewFilesAreMadeAndExistingOnesOpened) {
 // A link at a report's or a template's name (to another file, or to a name that does not
 // exist yet) makes the write fail; the file it points to is neither changed nor made.
 TEST(OpenForWriting, PlantedLinksAreNeverFollowed) {
-  testfiles::ScratchDir dir;
+  testing::ScratchDir dir;
   writeBytes("VICTIM", "precious");
   using Write = std::function<bool(const std::string&)>;
   struct Case {
