@@ -50,8 +50,9 @@ TEST(Texts, EveryIdOnceAscendingAndShortEnough) {
     previous = e->id;
     EXPECT_LE(std::string(e->text).size(), kMaxTextLength) << e->id;
   }
-  // The catalogue's 340 texts (1 .. 2901) and the program's own after them (2950 on).
-  EXPECT_EQ(std::count_if(ids.begin(), ids.end(), [](int id) { return id <= 2901; }), 340);
+  // The catalogue's 340 texts (1 .. 2901), the program's own beside them (289, 2829,
+  // 2850 .. 2854: refusals and stops of the runs) and after them (2950 on).
+  EXPECT_EQ(std::count_if(ids.begin(), ids.end(), [](int id) { return id <= 2901; }), 347);
   EXPECT_EQ(*ids.begin(), 1);
   EXPECT_EQ(ids.count(2901), 1u);
 }
