@@ -90,10 +90,9 @@ struct Driver {
   uint16_t notifyFlags = 0;            // bit 0 a program's callback, bit 1 the driver's own
   FarPtr programCallback;
   FarPtr realModeCallback;
-  // The broadcast window (registered by the notice window) and the one-notice
-  // registration made from it.
+  // The broadcast window (registered with SETBSERVER) and the one-notice registration
+  // made from it, with the word posted along.
   Window broadcastWindow = 0;
-  uint16_t broadcastWord = 0;
   Window notifyWindow = 0;
   uint16_t notifyWord = 0;
 

@@ -10,27 +10,27 @@
 namespace bvdrv {
 
 // WNet codes.
-constexpr uint16_t WN_SUCCESS = 0;
-constexpr uint16_t WN_NOT_SUPPORTED = 1;
-constexpr uint16_t WN_NET_ERROR = 2;
-constexpr uint16_t WN_MORE_DATA = 3;
-constexpr uint16_t WN_BAD_POINTER = 4;
-constexpr uint16_t WN_BAD_VALUE = 5;
-constexpr uint16_t WN_BAD_PASSWORD = 6;
-constexpr uint16_t WN_ACCESS_DENIED = 7;
-constexpr uint16_t WN_FUNCTION_BUSY = 10;
-constexpr uint16_t WN_OUT_OF_MEMORY = 11;
-constexpr uint16_t WN_NOT_CONNECTED = 48;
-constexpr uint16_t WN_OPEN_FILES = 49;
-constexpr uint16_t WN_BAD_NETNAME = 50;
-constexpr uint16_t WN_BAD_LOCALNAME = 51;
-constexpr uint16_t WN_ALREADY_CONNECTED = 52;
-constexpr uint16_t WN_BAD_JOBID = 64;
-constexpr uint16_t WN_BAD_QUEUE = 67;
-constexpr uint16_t WN_BAD_FILE_HANDLE = 68;
-constexpr uint16_t WN_CANT_SET_COPIES = 69;
-constexpr uint16_t WN_ALREADY_LOCKED = 70;
-constexpr uint16_t WN_NO_ERROR = 80;
+constexpr uint16_t WNET_SUCCESS = 0;
+constexpr uint16_t WNET_NOT_SUPPORTED = 1;
+constexpr uint16_t WNET_NET_ERROR = 2;
+constexpr uint16_t WNET_MORE_DATA = 3;
+constexpr uint16_t WNET_BAD_POINTER = 4;
+constexpr uint16_t WNET_BAD_VALUE = 5;
+constexpr uint16_t WNET_BAD_PASSWORD = 6;
+constexpr uint16_t WNET_ACCESS_DENIED = 7;
+constexpr uint16_t WNET_FUNCTION_BUSY = 10;
+constexpr uint16_t WNET_OUT_OF_MEMORY = 11;
+constexpr uint16_t WNET_NOT_CONNECTED = 48;
+constexpr uint16_t WNET_OPEN_FILES = 49;
+constexpr uint16_t WNET_BAD_NETNAME = 50;
+constexpr uint16_t WNET_BAD_LOCALNAME = 51;
+constexpr uint16_t WNET_ALREADY_CONNECTED = 52;
+constexpr uint16_t WNET_BAD_JOBID = 64;
+constexpr uint16_t WNET_BAD_QUEUE = 67;
+constexpr uint16_t WNET_BAD_FILE_HANDLE = 68;
+constexpr uint16_t WNET_CANT_SET_COPIES = 69;
+constexpr uint16_t WNET_ALREADY_LOCKED = 70;
+constexpr uint16_t WNET_NO_ERROR = 80;
 
 uint16_t mapShellError(Driver& d, uint16_t code);
 

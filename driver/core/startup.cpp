@@ -199,10 +199,25 @@ void enableDriver(Driver& d) {
   setBroadcastMode(d, 0);
   if (d.broadcastWindow != 0) {
     d.notifyWindow = d.broadcastWindow;
-    d.notifyWord = d.broadcastWord;
+    d.notifyWord = static_cast<uint16_t>(d.instance);
   }
   if (d.broadcastWindow != 0 || !d.enableRan) installNotification(d);
   d.enableRan = true;
+}
+
+void setBServer(Driver& d, Window window) {
+  d.broadcastWindow = window;
+  d.notifyWindow = window;
+  d.notifyWord = static_cast<uint16_t>(d.instance);
+  if (d.messagesEnabled) {
+    setBroadcastMode(d, 0);
+    installNotification(d);
+  }
+}
+
+void clearBServer(Driver& d) {
+  d.broadcastWindow = 0;
+  d.notifyWindow = 0;
 }
 
 void disableDriver(Driver& d) {

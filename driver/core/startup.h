@@ -40,6 +40,11 @@ void enableDriver(Driver& d);
 void disableDriver(Driver& d);
 void wepDriver(Driver& d);
 
+// The broadcast window of the pop-up program: registered for the next notice (the
+// instance handle as the word), with the notification installed when messages are on.
+void setBServer(Driver& d, Window window);
+void clearBServer(Driver& d);
+
 // The message box of the driver: caption "Brivane Error" (error = 1) or "Brivane
 // Warning" (0); the focus window owns it when `owner` is 0.
 int showDriverMessage(Driver& d, Window owner, int error, uint32_t style, uint16_t stringId);

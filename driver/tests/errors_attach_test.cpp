@@ -37,26 +37,26 @@ TEST(DriverErrors, MapShellError) {
 TEST(DriverErrors, LastErrorAndItsText) {
   Workstation w(Mode::real);
   uint16_t code = 0;
-  EXPECT_EQ(wnetGetError(*w.driver, code), WN_NO_ERROR);
-  EXPECT_EQ(mapShellError(*w.driver, 213), WN_BAD_JOBID);
-  EXPECT_EQ(wnetGetError(*w.driver, code), WN_SUCCESS);
+  EXPECT_EQ(wnetGetError(*w.driver, code), WNET_NO_ERROR);
+  EXPECT_EQ(mapShellError(*w.driver, 213), WNET_BAD_JOBID);
+  EXPECT_EQ(wnetGetError(*w.driver, code), WNET_SUCCESS);
   EXPECT_EQ(code, 213);
 
   const std::string text = "Cannot find the specified print job;\nIt may have already printed.";
   char buffer[300];
   uint16_t size = sizeof buffer;
-  EXPECT_EQ(wnetGetErrorText(*w.driver, 213, buffer, size), WN_SUCCESS);
+  EXPECT_EQ(wnetGetErrorText(*w.driver, 213, buffer, size), WNET_SUCCESS);
   EXPECT_EQ(buffer, text);
   EXPECT_EQ(size, sizeof buffer);
 
   size = static_cast<uint16_t>(text.size());
-  EXPECT_EQ(wnetGetErrorText(*w.driver, 213, buffer, size), WN_MORE_DATA);
+  EXPECT_EQ(wnetGetErrorText(*w.driver, 213, buffer, size), WNET_MORE_DATA);
   EXPECT_EQ(buffer, text.substr(0, text.size() - 1));
   EXPECT_EQ(size, text.size() + 1);
-  EXPECT_EQ(wnetGetErrorText(*w.driver, 213, buffer, size), WN_SUCCESS);
+  EXPECT_EQ(wnetGetErrorText(*w.driver, 213, buffer, size), WNET_SUCCESS);
   EXPECT_EQ(buffer, text);
 
-  EXPECT_EQ(wnetGetErrorText(*w.driver, 214, buffer, size), WN_NO_ERROR);
+  EXPECT_EQ(wnetGetErrorText(*w.driver, 214, buffer, size), WNET_NO_ERROR);
 }
 
 TEST(DriverErrors, CapsAndNotify) {
@@ -80,20 +80,20 @@ TEST(DriverErrors, UserAndDirectoryTypeInEachMode) {
     ASSERT_TRUE(loadDriver(*w.driver, 1));
     char name[49];
     uint16_t size = sizeof name;
-    EXPECT_EQ(wnetGetUser(*w.driver, name, size), WN_SUCCESS);
+    EXPECT_EQ(wnetGetUser(*w.driver, name, size), WNET_SUCCESS);
     EXPECT_STREQ(name, "ADMIN");
     EXPECT_EQ(size, 6);
     size = 3;
-    EXPECT_EQ(wnetGetUser(*w.driver, name, size), WN_MORE_DATA);
+    EXPECT_EQ(wnetGetUser(*w.driver, name, size), WNET_MORE_DATA);
     EXPECT_STREQ(name, "AD");
     EXPECT_EQ(size, 6);
-    EXPECT_EQ(wnetGetUser(*w.driver, nullptr, size), WN_BAD_POINTER);
+    EXPECT_EQ(wnetGetUser(*w.driver, nullptr, size), WNET_BAD_POINTER);
 
     ASSERT_EQ(w.shell->mapDrive(6, 1, 0, "SYS:PUBLIC"), 0);
     uint16_t type = 9;
-    EXPECT_EQ(wnetGetDirectoryType(*w.driver, "g:\\X", type), WN_SUCCESS);
+    EXPECT_EQ(wnetGetDirectoryType(*w.driver, "g:\\X", type), WNET_SUCCESS);
     EXPECT_EQ(type, 1);
-    EXPECT_EQ(wnetGetDirectoryType(*w.driver, "C:\\", type), WN_SUCCESS);
+    EXPECT_EQ(wnetGetDirectoryType(*w.driver, "C:\\", type), WNET_SUCCESS);
     EXPECT_EQ(type, 0);
   }
 }

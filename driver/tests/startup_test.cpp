@@ -257,3 +257,56 @@ TEST(DriverUtilities, CenterAndCompareAndPorts) {
 
 }  // namespace
 }  // namespace bvdrv
+
+namespace bvdrv {
+namespace {
+
+TEST(DriverBroadcast, NoticeReachesTheRegisteredWindowInEachMode) {
+  for (Mode mode : {Mode::real, Mode::standard, Mode::enhanced}) {
+    SCOPED_TRACE(brivane::dos::modeName(mode));
+    test::Workstation w(mode);
+    ASSERT_TRUE(loadDriver(*w.driver, 0x4321));
+    enableDriver(*w.driver);
+    setBServer(*w.driver, 99);
+    w.shell->deliverBroadcast("one");
+    ASSERT_EQ(w.platform.posted.size(), 1u);
+    EXPECT_EQ(w.platform.posted[0].window, 99u);
+    EXPECT_EQ(w.platform.posted[0].message, kNoticeMessage);
+    EXPECT_EQ(w.platform.posted[0].lParam, 0x4321u);
+    // Good for one notice, until ENABLE registers the window again.
+    w.shell->deliverBroadcast("two");
+    EXPECT_EQ(w.platform.posted.size(), 1u);
+    enableDriver(*w.driver);
+    w.shell->deliverBroadcast("three");
+    EXPECT_EQ(w.platform.posted.size(), 2u);
+    // CLEARBSERVER, then a broadcast: nothing is posted.
+    clearBServer(*w.driver);
+    enableDriver(*w.driver);
+    w.shell->deliverBroadcast("four");
+    EXPECT_EQ(w.platform.posted.size(), 2u);
+    // DISABLE takes the notification away; WEP leaves nothing behind.
+    setBServer(*w.driver, 99);
+    disableDriver(*w.driver);
+    w.shell->deliverBroadcast("five");
+    EXPECT_EQ(w.platform.posted.size(), 2u);
+    wepDriver(*w.driver);
+    EXPECT_EQ(w.shell->broadcastMode(), 0);
+  }
+}
+
+TEST(DriverBroadcast, DisableLeavesAForeignMultiplexHookInPlace) {
+  test::Workstation w(Mode::real);
+  ASSERT_TRUE(loadDriver(*w.driver, 1));
+  enableDriver(*w.driver);
+  const auto driverHook = w.dos->int2FVector();
+  // Another program hooks INT 2Fh after the driver.
+  const auto foreign = std::make_shared<const brivane::dos::Handler>([driverHook](Regs& r) { (*driverHook)(r); });
+  w.dos->setInt2FVector(foreign);
+  disableDriver(*w.driver);
+  EXPECT_EQ(w.dos->int2FVector(), foreign) << "the careful form leaves it";
+  wepDriver(*w.driver);
+  EXPECT_NE(w.dos->int2FVector(), foreign) << "WEP puts the saved vector back";
+}
+
+}  // namespace
+}  // namespace bvdrv
