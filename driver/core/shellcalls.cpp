@@ -156,3 +156,145 @@ uint32_t fromHighFirst(const uint8_t* p) {
 }
 
 }  // namespace bvdrv
+
+namespace bvdrv {
+namespace {
+
+using brivane::dos::CallerBlock;
+
+// Copies `n` bytes from `p` into a caller block; false when the block was not to be had.
+bool fill(CallerBlock& b, const void* p, std::size_t n) {
+  if (!b.ok()) return false;
+  if (n) std::memcpy(b.data(), p, n);
+  return true;
+}
+
+uint16_t dosResult(const Regs& r) { return r.carry() ? r.ax : 0; }
+
+}  // namespace
+
+void getSearchDriveVector(Driver& d, uint8_t block[16]) {
+  CallerBlock b(d.dos, 16);
+  if (!b.ok()) return;
+  Regs r;
+  r.ax = 0xE901;
+  r.ds = b.ptr().seg;
+  r.dx = b.ptr().off;
+  brivaneRequest(d, r);
+  std::memcpy(block, b.data(), 16);
+}
+
+void getShellVersion(Driver& d, uint8_t block[46]) {
+  CallerBlock b(d.dos, 46);
+  if (!b.ok()) return;
+  Regs r;
+  r.ax = 0xEA01;
+  r.es = b.ptr().seg;
+  r.di = static_cast<uint16_t>(b.ptr().off + 6);
+  brivaneRequest(d, r);
+  const uint8_t head[6] = {r.ah(), r.al(), r.bh(), r.bl(), r.ch(), r.cl()};
+  std::memcpy(block, head, 6);
+  std::memcpy(block + 6, b.data() + 6, 40);
+}
+
+uint8_t getServerInfoRaw(Driver& d, FarPtr request, FarPtr reply) {
+  Regs r;
+  r.ax = 0xE311;
+  r.ds = request.seg;
+  r.si = request.off;
+  r.es = reply.seg;
+  r.di = reply.off;
+  brivaneRequest(d, r);
+  return r.al();
+}
+
+uint8_t getCaptureFlags(Driver& d, uint8_t port, uint8_t* block, uint16_t length) {
+  CallerBlock b(d.dos, length);
+  if (!b.ok()) return 0xFF;
+  Regs r;
+  r.ax = 0xB802;
+  r.setDh(port);
+  r.cx = length;
+  r.es = b.ptr().seg;
+  r.bx = b.ptr().off;
+  brivaneRequest(d, r);
+  std::memcpy(block, b.data(), length);
+  return r.al();
+}
+
+uint8_t setCaptureFlags(Driver& d, uint8_t port, const uint8_t* block, uint16_t length) {
+  CallerBlock b(d.dos, length);
+  if (!fill(b, block, length)) return 0xFF;
+  Regs r;
+  r.ax = 0xB803;
+  r.setDh(port);
+  r.cx = length;
+  r.es = b.ptr().seg;
+  r.bx = b.ptr().off;
+  brivaneRequest(d, r);
+  return r.al();
+}
+
+uint8_t setCaptureQueue(Driver& d, uint8_t port, uint32_t queue) {
+  Regs r;
+  r.ax = 0xB806;
+  r.setDh(port);
+  r.bx = static_cast<uint16_t>(queue >> 16);
+  r.cx = static_cast<uint16_t>(queue);
+  brivaneRequest(d, r);
+  return r.al();
+}
+
+uint8_t getBannerName(Driver& d, uint8_t block[12]) {
+  CallerBlock b(d.dos, 12);
+  if (!b.ok()) return 0xFF;
+  Regs r;
+  r.ax = 0xB808;
+  r.es = b.ptr().seg;
+  r.bx = b.ptr().off;
+  brivaneRequest(d, r);
+  std::memcpy(block, b.data(), 12);
+  return r.al();
+}
+
+uint8_t setBannerName(Driver& d, const uint8_t block[12]) {
+  CallerBlock b(d.dos, 12);
+  if (!fill(b, block, 12)) return 0xFF;
+  Regs r;
+  r.ax = 0xB809;
+  r.es = b.ptr().seg;
+  r.bx = b.ptr().off;
+  brivaneRequest(d, r);
+  return r.al();
+}
+
+// The DOS calls go to the DOS itself (the translation handler passes them on).
+uint16_t redirectDevice(Driver& d, uint8_t type, const std::string& local, const std::string& network) {
+  CallerBlock l(d.dos, local.size() + 1), n(d.dos, network.size() + 1);
+  if (!fill(l, local.c_str(), local.size() + 1) || !fill(n, network.c_str(), network.size() + 1)) {
+    return 8;  // DOS: not enough memory
+  }
+  Regs r;
+  r.ax = 0x5F03;
+  r.setBl(type);
+  r.cx = 0;
+  r.ds = l.ptr().seg;
+  r.si = l.ptr().off;
+  r.es = n.ptr().seg;
+  r.di = n.ptr().off;
+  d.dos.int21(r);
+  return dosResult(r);
+}
+
+uint16_t cancelRedirection(Driver& d, const std::string& local) {
+  CallerBlock l(d.dos, local.size() + 1);
+  if (!fill(l, local.c_str(), local.size() + 1)) return 8;
+  Regs r;
+  r.ax = 0x5F04;
+  r.ds = l.ptr().seg;
+  r.si = l.ptr().off;
+  d.dos.int21(r);
+  return dosResult(r);
+}
+
+}  // namespace bvdrv

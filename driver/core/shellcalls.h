@@ -60,3 +60,25 @@ uint16_t swapWord(uint16_t v);
 uint32_t fromHighFirst(const uint8_t* p);
 
 }  // namespace bvdrv
+
+namespace bvdrv {
+
+// E901h: the search drive vector (16 bytes, ended by FFh).
+void getSearchDriveVector(Driver& d, uint8_t block[16]);
+// EA01h: the six bytes AH, AL, BH, BL, CH, CL and the 40-byte environment area after them.
+void getShellVersion(Driver& d, uint8_t block[46]);
+// E311h with the caller's blocks.
+uint8_t getServerInfoRaw(Driver& d, FarPtr request, FarPtr reply);
+// B802h / B803h: a port's capture flags (port 0 = LPT1).
+uint8_t getCaptureFlags(Driver& d, uint8_t port, uint8_t* block, uint16_t length);
+uint8_t setCaptureFlags(Driver& d, uint8_t port, const uint8_t* block, uint16_t length);
+// B806h: the queue (32-bit id as a number) a port prints to.
+uint8_t setCaptureQueue(Driver& d, uint8_t port, uint32_t queue);
+// B808h / B809h: the 12-byte banner name.
+uint8_t getBannerName(Driver& d, uint8_t block[12]);
+uint8_t setBannerName(Driver& d, const uint8_t block[12]);
+// DOS 5F03h / 5F04h: 0 or the DOS error code.
+uint16_t redirectDevice(Driver& d, uint8_t type, const std::string& local, const std::string& network);
+uint16_t cancelRedirection(Driver& d, const std::string& local);
+
+}  // namespace bvdrv
