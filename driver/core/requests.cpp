@@ -82,7 +82,118 @@ Bytes readNetAddress(const std::string& server) {
   return b;
 }
 
+Bytes getPrinterQueue(uint8_t printer) { return {0x0A, printer}; }
+
+namespace {
+Bytes queueJob(uint8_t sub, const ObjectId& queue, uint16_t job) {
+  Bytes b{sub};
+  b.insert(b.end(), queue.begin(), queue.end());
+  word(b, job);
+  return b;
+}
+}  // namespace
+
+Bytes createQueueJob(const ObjectId& queue, const std::array<uint8_t, 256>& job) {
+  Bytes b{0x68};
+  b.insert(b.end(), queue.begin(), queue.end());
+  b.insert(b.end(), job.begin(), job.end());
+  return b;
+}
+
+Bytes startQueueJob(const ObjectId& queue, uint16_t job) { return queueJob(0x69, queue, job); }
+Bytes removeQueueJob(const ObjectId& queue, uint16_t job) { return queueJob(0x6A, queue, job); }
+
+Bytes getQueueJobList(const ObjectId& queue) {
+  Bytes b{0x6B};
+  b.insert(b.end(), queue.begin(), queue.end());
+  return b;
+}
+
+Bytes readQueueJob(const ObjectId& queue, uint16_t job) { return queueJob(0x6C, queue, job); }
+
+Bytes changeQueueJob(const ObjectId& queue, const std::array<uint8_t, 256>& read) {
+  std::array<uint8_t, 256> job = read;
+  std::fill_n(job.begin(), 6, uint8_t{0});
+  Bytes b{0x6D};
+  b.insert(b.end(), queue.begin(), queue.end());
+  b.insert(b.end(), job.begin(), job.end());
+  return b;
+}
+
+Bytes getQueueJobSize(const ObjectId& queue, uint16_t job) { return queueJob(0x78, queue, job); }
+
+Bytes setDirectoryHandle(uint8_t target, const std::string& path) {
+  Bytes b{0x00, target, 0x00};
+  name(b, path);
+  return b;
+}
+
+Bytes getDirectoryPath(uint8_t handle) { return {0x01, handle}; }
+
+Bytes scanDirectory(uint8_t handle, uint16_t sequence, const std::string& pattern) {
+  Bytes b{0x02, handle};
+  word(b, sequence);
+  name(b, pattern);
+  // L = name length + 7: two reserved bytes end the block.
+  b.push_back(0);
+  b.push_back(0);
+  return b;
+}
+
+Bytes getVolumeName(uint8_t volume) { return {0x06, volume}; }
+
+Bytes allocTempDirHandle(char drive, const std::string& path) {
+  Bytes b{0x13, 0x00, static_cast<uint8_t>(drive)};
+  name(b, path);
+  return b;
+}
+
+Bytes freeDirHandle(uint8_t handle) { return {0x14, handle}; }
+
+std::array<uint8_t, 256> jobRecord(const uint8_t* flags, uint16_t copies, const std::string& title,
+                                   const std::string& bannerUser) {
+  std::array<uint8_t, 256> job{};
+  std::fill_n(job.begin() + 6, 4, uint8_t{0xFF});   // any server
+  std::fill_n(job.begin() + 10, 6, uint8_t{0xFF});  // as soon as possible
+  job[25] = flags[5];                               // form number
+  job[27] = 0x20;                                   // entry still open
+  std::copy_n(title.begin(), std::min<std::size_t>(title.size(), 49), job.begin() + 54);
+  uint8_t* client = job.data() + 104;
+  client[1] = flags[2];
+  client[2] = static_cast<uint8_t>(copies >> 8);
+  client[3] = static_cast<uint8_t>(copies);
+  client[5] = flags[1];
+  std::copy_n(flags + 25, 2, client + 6);
+  std::copy_n(flags + 27, 2, client + 8);
+  std::copy_n(flags + 29, 13, client + 10);
+  std::copy_n(bannerUser.begin(), std::min<std::size_t>(bannerUser.size(), 12), client + 32);
+  std::copy_n(flags + 7, 13, client + 45);
+  return job;
+}
+
 }  // namespace request
+
+uint16_t getVolumeName(Driver& d, uint8_t volume, std::string& n) {
+  n.clear();
+  Bytes reply;
+  const uint8_t code = shellRequest(d, 0xE2, request::getVolumeName(volume), 17, reply);
+  if (code != 0 || reply.empty() || reply[0] == 0) return kNoSuchVolume;
+  const std::size_t length = std::min<std::size_t>({reply[0], 16, reply.size() - 1});
+  n.assign(reinterpret_cast<const char*>(reply.data() + 1), length);
+  return 0;
+}
+
+uint8_t getQueueJobList(Driver& d, const ObjectId& queue, std::vector<uint16_t>& jobs) {
+  jobs.clear();
+  Bytes reply;
+  const uint8_t code = shellRequest(d, kBindery, request::getQueueJobList(queue), 502, reply);
+  if (code != 0 || reply.size() < 2) return code;
+  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(reply[0] << 8 | reply[1]), kMaxListedJobs);
+  for (std::size_t i = 0; i < count && 2 + 2 * i + 1 < reply.size(); ++i) {
+    jobs.push_back(static_cast<uint16_t>(reply[2 + 2 * i] << 8 | reply[3 + 2 * i]));
+  }
+  return 0;
+}
 
 uint8_t getConnectionInfo(Driver& d, uint8_t connection, ObjectId& id, std::string& n) {
   Bytes reply;

@@ -30,7 +30,38 @@ Bytes getObjectId(uint16_t type, const std::string& name);
 Bytes getObjectName(const ObjectId& id);
 Bytes scanObject(const ObjectId& last, uint16_t type, const std::string& pattern);
 Bytes readNetAddress(const std::string& server);
+// Print services (E0h).
+Bytes getPrinterQueue(uint8_t printer);
+// Queue services (E3h); `queue` as received, high byte first.
+Bytes createQueueJob(const ObjectId& queue, const std::array<uint8_t, 256>& job);
+Bytes startQueueJob(const ObjectId& queue, uint16_t job);
+Bytes removeQueueJob(const ObjectId& queue, uint16_t job);
+Bytes getQueueJobList(const ObjectId& queue);
+Bytes readQueueJob(const ObjectId& queue, uint16_t job);
+// From a ReadQueueJob reply: bytes 6..255 kept, 0..5 sent as zero.
+Bytes changeQueueJob(const ObjectId& queue, const std::array<uint8_t, 256>& read);
+Bytes getQueueJobSize(const ObjectId& queue, uint16_t job);
+// Directory services (E2h).
+Bytes setDirectoryHandle(uint8_t target, const std::string& path);
+Bytes getDirectoryPath(uint8_t handle);
+Bytes scanDirectory(uint8_t handle, uint16_t sequence, const std::string& pattern);
+Bytes getVolumeName(uint8_t volume);
+Bytes allocTempDirHandle(char drive, const std::string& path);
+Bytes freeDirHandle(uint8_t handle);
+
+// The 256-byte job record the driver writes at job creation, from the port's 63-byte
+// capture flags, the number of copies, the job title and the banner user name.
+std::array<uint8_t, 256> jobRecord(const uint8_t* captureFlags, uint16_t copies,
+                                   const std::string& title, const std::string& bannerUser);
 }  // namespace request
+
+constexpr uint16_t kNoSuchVolume = 152;
+constexpr std::size_t kMaxListedJobs = 250;
+
+// GetVolumeName: 152 and an empty name when there is no such volume.
+uint16_t getVolumeName(Driver& d, uint8_t volume, std::string& name);
+// GetQueueJobList: at most 250 job numbers.
+uint8_t getQueueJobList(Driver& d, const ObjectId& queue, std::vector<uint16_t>& jobs);
 
 // The operations: completion code, the reply's fields as the driver uses them.
 uint8_t getConnectionInfo(Driver& d, uint8_t connection, ObjectId& id, std::string& name);
