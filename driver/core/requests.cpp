@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "shellcalls.h"
 
@@ -9,6 +10,14 @@ namespace bvdrv {
 namespace {
 
 constexpr uint8_t kBindery = 0xE3;
+
+// A block's first bytes, with room for the rest (a request is at most 261 bytes).
+Bytes start(std::initializer_list<uint8_t> head) {
+  Bytes b;
+  b.reserve(300);
+  for (uint8_t v : head) b.push_back(v);
+  return b;
+}
 
 void word(Bytes& b, uint16_t v) {
   b.push_back(static_cast<uint8_t>(v >> 8));
@@ -30,22 +39,22 @@ std::string fieldName(const uint8_t* p, std::size_t size) {
 
 namespace request {
 
-Bytes getServerInfo() { return {0x11}; }
+Bytes getServerInfo() { return start({0x11}); }
 
 Bytes loginPlain(const std::string& user, const std::string& password) {
-  Bytes b{0x14};
+  Bytes b = start({0x14});
   word(b, kObjectUser);
   name(b, user);
   name(b, password);
   return b;
 }
 
-Bytes getConnectionInfo(uint8_t connection) { return {0x16, connection}; }
+Bytes getConnectionInfo(uint8_t connection) { return start({0x16, connection}); }
 
-Bytes getLoginKey() { return {0x17}; }
+Bytes getLoginKey() { return start({0x17}); }
 
 Bytes loginKeyed(const uint8_t encrypted[8], const std::string& user) {
-  Bytes b{0x18};
+  Bytes b = start({0x18});
   b.insert(b.end(), encrypted, encrypted + 8);
   word(b, kObjectUser);
   name(b, user);
@@ -53,20 +62,20 @@ Bytes loginKeyed(const uint8_t encrypted[8], const std::string& user) {
 }
 
 Bytes getObjectId(uint16_t type, const std::string& n) {
-  Bytes b{0x35};
+  Bytes b = start({0x35});
   word(b, type);
   name(b, n);
   return b;
 }
 
 Bytes getObjectName(const ObjectId& id) {
-  Bytes b{0x36};
+  Bytes b = start({0x36});
   b.insert(b.end(), id.begin(), id.end());
   return b;
 }
 
 Bytes scanObject(const ObjectId& last, uint16_t type, const std::string& pattern) {
-  Bytes b{0x37};
+  Bytes b = start({0x37});
   b.insert(b.end(), last.begin(), last.end());
   word(b, type);
   name(b, pattern);
@@ -74,7 +83,7 @@ Bytes scanObject(const ObjectId& last, uint16_t type, const std::string& pattern
 }
 
 Bytes readNetAddress(const std::string& server) {
-  Bytes b{0x3D};
+  Bytes b = start({0x3D});
   word(b, kObjectFileServer);
   name(b, server);
   b.push_back(1);  // segment 1
@@ -82,11 +91,11 @@ Bytes readNetAddress(const std::string& server) {
   return b;
 }
 
-Bytes getPrinterQueue(uint8_t printer) { return {0x0A, printer}; }
+Bytes getPrinterQueue(uint8_t printer) { return start({0x0A, printer}); }
 
 namespace {
 Bytes queueJob(uint8_t sub, const ObjectId& queue, uint16_t job) {
-  Bytes b{sub};
+  Bytes b = start({sub});
   b.insert(b.end(), queue.begin(), queue.end());
   word(b, job);
   return b;
@@ -94,7 +103,7 @@ Bytes queueJob(uint8_t sub, const ObjectId& queue, uint16_t job) {
 }  // namespace
 
 Bytes createQueueJob(const ObjectId& queue, const std::array<uint8_t, 256>& job) {
-  Bytes b{0x68};
+  Bytes b = start({0x68});
   b.insert(b.end(), queue.begin(), queue.end());
   b.insert(b.end(), job.begin(), job.end());
   return b;
@@ -104,7 +113,7 @@ Bytes startQueueJob(const ObjectId& queue, uint16_t job) { return queueJob(0x69,
 Bytes removeQueueJob(const ObjectId& queue, uint16_t job) { return queueJob(0x6A, queue, job); }
 
 Bytes getQueueJobList(const ObjectId& queue) {
-  Bytes b{0x6B};
+  Bytes b = start({0x6B});
   b.insert(b.end(), queue.begin(), queue.end());
   return b;
 }
@@ -114,7 +123,7 @@ Bytes readQueueJob(const ObjectId& queue, uint16_t job) { return queueJob(0x6C, 
 Bytes changeQueueJob(const ObjectId& queue, const std::array<uint8_t, 256>& read) {
   std::array<uint8_t, 256> job = read;
   std::fill_n(job.begin(), 6, uint8_t{0});
-  Bytes b{0x6D};
+  Bytes b = start({0x6D});
   b.insert(b.end(), queue.begin(), queue.end());
   b.insert(b.end(), job.begin(), job.end());
   return b;
@@ -123,15 +132,15 @@ Bytes changeQueueJob(const ObjectId& queue, const std::array<uint8_t, 256>& read
 Bytes getQueueJobSize(const ObjectId& queue, uint16_t job) { return queueJob(0x78, queue, job); }
 
 Bytes setDirectoryHandle(uint8_t target, const std::string& path) {
-  Bytes b{0x00, target, 0x00};
+  Bytes b = start({0x00, target, 0x00});
   name(b, path);
   return b;
 }
 
-Bytes getDirectoryPath(uint8_t handle) { return {0x01, handle}; }
+Bytes getDirectoryPath(uint8_t handle) { return start({0x01, handle}); }
 
 Bytes scanDirectory(uint8_t handle, uint16_t sequence, const std::string& pattern) {
-  Bytes b{0x02, handle};
+  Bytes b = start({0x02, handle});
   word(b, sequence);
   name(b, pattern);
   // L = name length + 7: two reserved bytes end the block.
@@ -140,15 +149,15 @@ Bytes scanDirectory(uint8_t handle, uint16_t sequence, const std::string& patter
   return b;
 }
 
-Bytes getVolumeName(uint8_t volume) { return {0x06, volume}; }
+Bytes getVolumeName(uint8_t volume) { return start({0x06, volume}); }
 
 Bytes allocTempDirHandle(char drive, const std::string& path) {
-  Bytes b{0x13, 0x00, static_cast<uint8_t>(drive)};
+  Bytes b = start({0x13, 0x00, static_cast<uint8_t>(drive)});
   name(b, path);
   return b;
 }
 
-Bytes freeDirHandle(uint8_t handle) { return {0x14, handle}; }
+Bytes freeDirHandle(uint8_t handle) { return start({0x14, handle}); }
 
 std::array<uint8_t, 256> jobRecord(const uint8_t* flags, uint16_t copies, const std::string& title,
                                    const std::string& bannerUser) {
