@@ -58,8 +58,11 @@ std::vector<std::string> attachServerList(Driver& d, bool loggedIn) {
 
 uint16_t attachFromDialog(Driver& d, const std::string& server, const std::string& user,
                           std::string& password, bool loggedIn) {
-  const uint16_t code = attachAndLogin(d, server, user.substr(0, kNameSize),
-                                       password.substr(0, kNameSize), !loggedIn);
+  if (password.size() > kNameSize) {
+    std::fill(password.begin() + kNameSize, password.end(), '\0');
+    password.resize(kNameSize);
+  }
+  const uint16_t code = attachAndLogin(d, server, user.substr(0, kNameSize), password, !loggedIn);
   // The dialog's password buffer keeps nothing of what was typed.
   std::string wipeText;
   d.platform.loadString(IDS_PASSWORD_WIPE, wipeText, 256);

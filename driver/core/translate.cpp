@@ -186,6 +186,8 @@ void translationHandler(Driver& d, Regs& r) {
     t.pointA(rm.ds, rm.si);
     t.pointB(rm.es, rm.di);
     t.issue();
+    // A login request carries a password: it does not stay in conventional memory.
+    std::memset(t.a(), 0, l + 2);
     const std::size_t answered = std::min<std::size_t>(t.b()[0] | t.b()[1] << 8, kBlockData);
     t.back(t.b(), c.es, c.di, answered + 2);
     t.finish();

@@ -54,3 +54,29 @@ TEST(DetachDialog, ListLeavesOutWindowsServersAndOkDetaches) {
 
 }  // namespace
 }  // namespace bvdrv
+
+namespace bvdrv {
+namespace {
+
+TEST(AttachDialog, NoPasswordIsLeftInConventionalMemory) {
+  for (Mode mode : {Mode::real, Mode::standard}) {
+    SCOPED_TRACE(brivane::dos::modeName(mode));
+    test::Workstation w(mode);
+    w.net.servers["FS2"].keyed = false;  // a plain login carries the password itself
+    w.net.servers["FS2"].users["PLAIN"] = {0x01000009, "PLAINPASSWORD"};
+    ASSERT_TRUE(loadDriver(*w.driver, 1));
+    std::string password = "plainpassword";
+    EXPECT_EQ(attachFromDialog(*w.driver, "FS2", "PLAIN", password, true), 0);
+    EXPECT_EQ(password.find("plain"), std::string::npos);
+    std::string all;
+    for (uint32_t seg = 0; seg < brivane::dos::Memory::kConventionalSize / 16; seg += 0x1000) {
+      const uint8_t* p = w.dos->memory().real(static_cast<uint16_t>(seg), 0, 0x10000);
+      ASSERT_NE(p, nullptr);
+      all.append(reinterpret_cast<const char*>(p), 0x10000);
+    }
+    EXPECT_EQ(all.find("PLAINPASSWORD"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace bvdrv

@@ -84,11 +84,15 @@ void attachOk(HWND dialog, Driver& d) {
     return;
   }
   const std::string user = itemText(dialog, IDC_USER, 48);
-  std::string password = itemText(dialog, IDC_PASSWORD, 48);
+  // Read straight into the buffer that is wiped after the attempt.
+  std::string password(49, '\0');
+  GetDlgItemTextA(dialog, IDC_PASSWORD, &password[0], 49);
+  password.resize(std::char_traits<char>::length(password.c_str()));
   const bool loggedIn = GetWindowLongPtrA(dialog, DWLP_USER) != 0;
   HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   SetCapture(dialog);
   const uint16_t message = attachFromDialog(d, server, user, password, loggedIn);
+  SetDlgItemTextA(dialog, IDC_PASSWORD, "");
   ReleaseCapture();
   SetCursor(previous);
   if (message == 0) {

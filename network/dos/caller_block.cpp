@@ -21,6 +21,9 @@ CallerBlock::CallerBlock(WorkstationDos& dos, std::size_t size) : dos_(dos), siz
 
 CallerBlock::~CallerBlock() {
   if (!data_) return;
+  // What a program kept here (a password in a request block) does not outlive the block.
+  volatile uint8_t* p = data_;
+  for (std::size_t i = 0; i < size_; ++i) p[i] = 0;
   if (!dos_.protectedMode()) {
     Regs r;
     r.ax = 0x4900;

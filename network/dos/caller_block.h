@@ -1,6 +1,7 @@
 // Memory that a calling program owns and hands to interrupts by far pointer, as Windows
 // gives a program's segments in each mode: in real mode a block of conventional memory
 // (INT 21h 48h), in protected mode the program's own memory with a selector over it.
+// The block is cleared when it is given back.
 #pragma once
 
 #include <cstddef>
