@@ -46,6 +46,7 @@ std::string windir() {
 struct Answers {
   std::vector<std::string> texts;     // static texts of boxes and NOLOAD
   std::string server, user, password; // ATTACH / DETACH
+  int attempts = 0;                   // OKs given to ATTACH / DETACH; one, then Cancel
   bool tickNoLoad = false;
   int yes = IDNO;                     // the answer to Yes/No boxes
 };
@@ -70,13 +71,18 @@ BOOL CALLBACK collectStatic(HWND child, LPARAM texts) {
 BOOL CALLBACK answerWindow(HWND w, LPARAM) {
   char cls[32] = {};
   GetClassNameA(w, cls, sizeof cls);
-  if (lstrcmpA(cls, "#32770") != 0 || !IsWindowVisible(w)) return TRUE;
+  // A dialog under a message box waits for the box.
+  if (lstrcmpA(cls, "#32770") != 0 || !IsWindowVisible(w) || !IsWindowEnabled(w)) return TRUE;
   const std::string caption = windowText(w);
   if (caption == "Ostrel Brivane") {
     answers.texts.push_back(windowText(GetDlgItem(w, IDC_NOLOAD_TEXT)));
     if (answers.tickNoLoad) CheckDlgButton(w, IDC_NOLOAD_DISABLE, BST_CHECKED);
     PostMessageA(w, WM_COMMAND, IDOK, 0);
   } else if (GetDlgItem(w, IDC_SERVER)) {
+    if (answers.attempts++ > 0) {
+      PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+      return TRUE;
+    }
     HWND combo = GetDlgItem(w, IDC_SERVER);
     const LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                     reinterpret_cast<LPARAM>(answers.server.c_str()));
@@ -176,12 +182,21 @@ int attach(const std::string& server, const std::string& userName, const std::st
 
   answers.server = server;
   answers.user = userName;
-  answers.password = password;
   using AttachProc = DLGPROC;
+  answers.password = "not-" + password;
+  answers.attempts = 0;
+  const INT_PTR refused = DialogBoxParamA(m, "ATTACH", nullptr, proc<AttachProc>(m, 505), 0);
+  check(refused == 0 && seen("WARNING: Cannot attach to server;\nCheck to ensure the file server"),
+        "a wrong password: string 1085 under WARNING, the dialog stays until Cancel");
+  check(user(m).empty(), "still no user");
+
+  answers.password = password;
+  answers.attempts = 0;
   const INT_PTR attached = DialogBoxParamA(m, "ATTACH", nullptr, proc<AttachProc>(m, 505), 0);
   check(attached == 1, "ATTACH closes with 1");
   check(user(m) == userName, "WNETGETUSER after the login: " + user(m));
 
+  answers.attempts = 0;
   const INT_PTR detached = DialogBoxParamA(m, "DETACH", nullptr, proc<AttachProc>(m, 506), 0);
   check(detached == 1, "DETACH closes with 1");
   check(user(m).empty(), "the last attachment is logged out: " + user(m));
