@@ -355,7 +355,9 @@ void translationHandler(Driver& d, Regs& r) {
     case 0xEF:
       t.issue();
       t.finish();
+      // The table's address comes back in ES:SI.
       r.es = t.selectorFor(rm.es, ok);
+      r.si = rm.si;
       return;
     case 0xF2: {
       const std::size_t in = std::min<std::size_t>(c.cx, kTransferBlockSize);

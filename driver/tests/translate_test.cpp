@@ -211,6 +211,12 @@ TEST(Translation, TablesComeBackAsSelectors) {
   uint8_t* names = getServerNameTable(*s.w.driver);
   ASSERT_NE(names, nullptr);
   EXPECT_STREQ(reinterpret_cast<char*>(names), "FS1");
+  // The caller's SI does not survive: the table's offset comes back in it.
+  Regs r;
+  r.ax = 0xEF04;
+  r.si = 0x1234;
+  brivaneRequest(*s.w.driver, r);
+  EXPECT_EQ(s.w.dos->resolve(FarPtr{r.es, r.si}, 1), names);
   const FarPtr mode = getShellModeByte(*s.w.driver);
   EXPECT_NE(s.w.dos->memory().prot(mode.seg, mode.off, 1), nullptr);
 }
