@@ -153,7 +153,7 @@ std::string user(HMODULE m) {
 }
 
 int attach(const std::string& server, const std::string& userName, const std::string& password) {
-  writeFile(windir() + "\\Brivane.INI", "[MSW30-PrtQ]\r\nMaxJobs=0\r\n");
+  writeFile(windir() + "\\Brivane.INI", "[MSW30-PrtQ]\r\nMaxJobs=0\r\n[Options]\r\nMessages=off\r\n");
   writeFile(windir() + "\\SYSTEM.INI", "[386Enh]\r\nFileSysChange=off\r\n");
   HMODULE m = LoadLibraryA("BRIVANE.DRV");
   check(m != nullptr, "the driver loads");
@@ -176,8 +176,9 @@ int attach(const std::string& server, const std::string& userName, const std::st
   Life enable = proc<Life>(m, 21), disable = proc<Life>(m, 22);
   Pbr request = proc<Pbr>(m, 1001);
   check(enable && disable && request, "ENABLE, DISABLE, PBRIVANEREQUEST by ordinal");
+  check(request(0xDE00, 0, 0, 4, 0, 0) == 3, "messages off: broadcast mode 3 after the load");
   enable();
-  check(request(0xDE00, 0, 0, 4, 0, 0) == 0, "broadcast mode 0 after ENABLE (messages on)");
+  check(request(0xDE00, 0, 0, 4, 0, 0) == 3, "ENABLE leaves it with messages off");
   check(user(m).empty(), "no user before the login");
 
   answers.server = server;
@@ -202,7 +203,9 @@ int attach(const std::string& server, const std::string& userName, const std::st
   check(user(m).empty(), "the last attachment is logged out: " + user(m));
 
   disable();
+  check(request(0xDE00, 0, 0, 4, 0, 0) == 3, "DISABLE: mode 3");
   proc<Wep>(m, 33)(0);
+  check(request(0xDE00, 0, 0, 4, 0, 0) == 0, "WEP puts back the mode saved at the load");
   FreeLibrary(m);
   return failures;
 }
