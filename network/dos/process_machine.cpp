@@ -1,6 +1,8 @@
 #include "process_machine.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 
 #include "net_config.h"
@@ -31,6 +33,14 @@ ProcessMachineSettings processSettingsFromEnvironment(std::string& error) {
   const std::string mode = environment("BRIVANE_MODE");
   if (!mode.empty() && !parseMode(mode, s.machine.mode)) error = "BRIVANE_MODE: " + mode;
   s.machine.virtualDevice = environment("BRIVANE_DEVICE") != "none";
+#ifdef _WIN32
+  // The local drives are the system's own.
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string root = std::string(1, letter) + ":\\";
+    std::error_code ec;
+    if (std::filesystem::is_directory(root, ec)) s.machine.localDrives[letter] = root;
+  }
+#endif
   return s;
 }
 

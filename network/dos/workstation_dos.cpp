@@ -16,6 +16,10 @@ constexpr uint16_t kCallbackSegment = 0xF100;
 
 bool shellFunction(uint8_t ah) { return ah >= 0xB3 && ah <= 0xF3; }
 
+bool directoryFunction(uint8_t ah) {
+  return ah == 0x19 || ah == 0x0E || ah == 0x39 || ah == 0x3A || ah == 0x3B || ah == 0x47;
+}
+
 // The 7-byte group: one request byte block at DS:DX whose first byte comes back.
 bool sevenByteFunction(uint8_t ah) {
   switch (ah) {
@@ -54,6 +58,8 @@ WorkstationDos::WorkstationDos(Shell* shell, const MachineSettings& settings)
   realInt21_ = vector([this](Regs& r) {
     if (r.ah() == 0x48 || r.ah() == 0x49) {
       dosMemory(r);
+    } else if (directoryFunction(r.ah())) {
+      dosDirectories(r, Addressing::realSegments);
     } else if (shellFunction(r.ah()) || r.ah() == 0x5F) {
       shellInt21(r, Addressing::realSegments);
     } else {
@@ -137,6 +143,11 @@ void WorkstationDos::protectedDefaultInt21(Regs& r) {
     // The DOS extender knows nothing of the shell: the registers go to real mode as
     // they are, selectors and all.
     realInt21(r);
+    return;
+  }
+  if (directoryFunction(r.ah())) {
+    // The DOS extender translates the DOS calls.
+    dosDirectories(r, Addressing::selectors);
     return;
   }
   if (shellFunction(r.ah()) || r.ah() == 0x5F) {

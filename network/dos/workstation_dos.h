@@ -14,10 +14,15 @@
 // - enhanced: protected mode with the virtual network device, which lets the shell reach
 //   the caller's buffers and turns the segments it returns into selectors.
 //
+// DOS itself answers what the driver asks of it besides the shell: memory blocks (48h,
+// 49h) and the current drive and directories (19h, 0Eh, 39h, 3Ah, 3Bh, 47h) on the
+// workstation's local drives (host folders) and the shell's network drives.
+//
 // The vectors of INT 21h and INT 2Fh are those of the program's own mode; a handler that
 // replaces one keeps the previous one and passes on what it does not serve.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -44,9 +49,15 @@ using Handler = std::function<void(Regs&)>;
 using Vector = std::shared_ptr<const Handler>;
 
 struct MachineSettings {
+  MachineSettings() = default;
+  MachineSettings(Mode m, bool device = true) : mode(m), virtualDevice(device) {}
+
   Mode mode = Mode::enhanced;
   // Enhanced mode: the virtual network device (001Ah) is loaded.
   bool virtualDevice = true;
+  // The workstation's local drives: letter (upper case) -> the host folder that is its
+  // root. Network drives are the shell's.
+  std::map<char, std::string> localDrives;
 };
 
 class WorkstationDos {
@@ -119,6 +130,13 @@ class WorkstationDos {
   std::size_t addressRoom(Addressing how, uint16_t seg, uint16_t off);
   bool returnPointer(Addressing how, const uint8_t* p, uint16_t& seg, uint16_t& off);
   void dosMemory(Regs& r);
+  // 19h, 0Eh, 39h, 3Ah, 3Bh, 47h (dos_directories.cpp).
+  void dosDirectories(Regs& r, Addressing how);
+  bool validDrive(uint8_t drive) const;
+  // "X:\DIR", "\DIR", "DIR" -> the drive, the path below its root ("A\B", "" for the
+  // root) and the host folder; false (and the DOS error) when it does not resolve.
+  bool resolvePath(const std::string& text, uint8_t& drive, std::string& below,
+                   std::string& host, uint16_t& error);
 
   Shell* shell_;
   MachineSettings settings_;
@@ -130,6 +148,8 @@ class WorkstationDos {
   bool deviceNotifying_ = false;
   std::map<uint32_t, Handler> realCode_;  // DPMI callbacks by real-mode address
   uint16_t nextCallback_ = 0;
+  uint8_t currentDrive_ = 2;                // C:
+  std::array<std::string, 26> currentDirs_;  // per drive, below its root
 };
 
 }  // namespace dos

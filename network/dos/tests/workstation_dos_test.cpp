@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "caller_block.h"
@@ -260,3 +261,116 @@ TEST(WorkstationDos, CallerBlocksPerMode) {
 }  // namespace
 }  // namespace dos
 }  // namespace brivane
+
+namespace brivane {
+namespace dos {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Issues a DOS call with a path in caller memory; returns AX with the carry as -1 * AX.
+int pathCall(WorkstationDos& dos, uint16_t ax, const std::string& path) {
+  CallerBlock b(dos, 256);
+  std::memcpy(b.data(), path.c_str(), path.size() + 1);
+  Regs r;
+  r.ax = ax;
+  r.ds = b.ptr().seg;
+  r.dx = b.ptr().off;
+  dos.int21(r);
+  return r.carry() ? -static_cast<int>(r.ax) : 0;
+}
+
+std::string currentDir(WorkstationDos& dos, uint8_t drivePlusOne) {
+  CallerBlock b(dos, 64);
+  Regs r;
+  r.ax = 0x4700;
+  r.dx = drivePlusOne;
+  r.ds = b.ptr().seg;
+  r.si = b.ptr().off;
+  dos.int21(r);
+  if (r.carry()) return "<error " + std::to_string(r.ax) + ">";
+  return reinterpret_cast<const char*>(b.data());
+}
+
+TEST(WorkstationDos, DirectoriesOnLocalDrivesInEachMode) {
+  for (Mode mode : {Mode::real, Mode::standard, Mode::enhanced}) {
+    SCOPED_TRACE(modeName(mode));
+    const fs::path root = fs::temp_directory_path() / ("dos_dirs_" + std::string(modeName(mode)));
+    fs::remove_all(root);
+    fs::create_directories(root / "WINDOWS");
+    test::FakeNetwork net;
+    Shell shell(net);
+    MachineSettings settings(mode);
+    settings.localDrives['C'] = root.string();
+    WorkstationDos dos(&shell, settings);
+
+    Regs r;
+    r.ax = 0x1900;
+    dos.int21(r);
+    EXPECT_EQ(r.al(), 2) << "C: is current";
+    EXPECT_EQ(currentDir(dos, 0), "");
+    EXPECT_EQ(pathCall(dos, 0x3B00, "C:\\WINDOWS"), 0);
+    EXPECT_EQ(currentDir(dos, 3), "WINDOWS");
+    EXPECT_EQ(pathCall(dos, 0x3900, "SYSTEM"), 0) << "relative to the current directory";
+    EXPECT_TRUE(fs::is_directory(root / "WINDOWS" / "SYSTEM"));
+    EXPECT_EQ(pathCall(dos, 0x3900, "SYSTEM"), -5) << "exists";
+    EXPECT_EQ(pathCall(dos, 0x3900, "\\NO\\SUCH"), -3);
+    EXPECT_EQ(pathCall(dos, 0x3B00, "SYSTEM\\..\\..\\WINDOWS\\SYSTEM"), 0);
+    EXPECT_EQ(currentDir(dos, 0), "WINDOWS\\SYSTEM");
+    EXPECT_EQ(pathCall(dos, 0x3A00, "C:\\WINDOWS\\SYSTEM"), -16) << "the current directory";
+    EXPECT_EQ(pathCall(dos, 0x3B00, ".."), 0);
+    EXPECT_EQ(pathCall(dos, 0x3A00, "SYSTEM"), 0);
+    EXPECT_FALSE(fs::exists(root / "WINDOWS" / "SYSTEM"));
+    EXPECT_EQ(pathCall(dos, 0x3B00, "\\..\\"), -3) << "nothing above the root";
+    EXPECT_EQ(pathCall(dos, 0x3B00, "Q:\\"), -15);
+    EXPECT_EQ(currentDir(dos, 17), "<error 15>");
+    fs::remove_all(root);
+  }
+}
+
+}  // namespace
+}  // namespace dos
+}  // namespace brivane
+
+#ifdef DOS_TESTS_LOCAL_SERVER
+#include "network.h"
+#include "resolver.h"
+#include "workstation.h"
+
+namespace brivane {
+namespace dos {
+namespace {
+
+TEST(WorkstationDos, DirectoriesOnANetworkDrive) {
+  const fs::path net = fs::temp_directory_path() / "dos_dirs_network";
+  fs::remove_all(net);
+  server::InitOptions init;
+  init.server = "FS1";
+  init.supervisorPassword = "Dos-Test-Secret";
+  std::string error;
+  ASSERT_TRUE(server::initServer(net, init, &error)) << error;
+  auto connector = makeLocalConnector(net.string(), error);
+  ASSERT_TRUE(connector) << error;
+  Shell shell(*connector);
+  uint8_t id = 0;
+  ASSERT_EQ(shell.attach("FS1", id), 0);
+  ASSERT_EQ(shell.login(id, "SUPERVISOR", "Dos-Test-Secret"), 0);
+  ASSERT_EQ(shell.mapDrive(5, id, 0, "SYS:"), 0);
+  WorkstationDos dos(&shell, MachineSettings(Mode::standard));
+
+  EXPECT_EQ(pathCall(dos, 0x3B00, "F:\\public"), 0);
+  EXPECT_EQ(currentDir(dos, 6), "public");
+  EXPECT_EQ(pathCall(dos, 0x3900, "F:NEWDIR"), 0) << "relative to F:'s current directory";
+  std::string host;
+  ASSERT_EQ(resolveNetworkPath(shell, "SYS:PUBLIC\\NEWDIR", host), 0);
+  EXPECT_TRUE(fs::is_directory(host));
+  EXPECT_EQ(pathCall(dos, 0x3A00, "F:\\PUBLIC\\NEWDIR"), 0);
+  EXPECT_FALSE(fs::exists(host));
+  EXPECT_EQ(pathCall(dos, 0x3B00, "F:\\NOSUCH"), -3);
+  fs::remove_all(net);
+}
+
+}  // namespace
+}  // namespace dos
+}  // namespace brivane
+#endif
