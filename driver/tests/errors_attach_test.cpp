@@ -120,7 +120,7 @@ TEST(DriverRequests, BlocksAtTheirOffsets) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.got, c.want);
   }
-  // The lengths the Part gives: LoginPlain n + p + 5, LoginKeyed n + 12, ReadPropertyValue n + 17.
+  // The block lengths: LoginPlain n + p + 5, LoginKeyed n + 12, ReadPropertyValue n + 17.
   EXPECT_EQ(request::loginPlain("AB", "XYZ").size(), 2u + 3u + 5u);
   EXPECT_EQ(request::loginKeyed(enc, "AB").size(), 2u + 12u);
   EXPECT_EQ(request::readNetAddress("FS").size(), 2u + 17u);
