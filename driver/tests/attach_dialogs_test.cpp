@@ -80,3 +80,16 @@ TEST(AttachDialog, NoPasswordIsLeftInConventionalMemory) {
 
 }  // namespace
 }  // namespace bvdrv
+
+namespace bvdrv {
+namespace {
+
+TEST(AttachDialog, ServerListLeavesOutAttachedServersWhenLoggedIn) {
+  test::Workstation w(Mode::standard);
+  ASSERT_TRUE(loadDriver(*w.driver, 1));
+  EXPECT_EQ(attachServerList(*w.driver, true), (std::vector<std::string>{"FS2", "FS3"}));
+  EXPECT_EQ(attachServerList(*w.driver, false), (std::vector<std::string>{"FS1", "FS2", "FS3"}));
+}
+
+}  // namespace
+}  // namespace bvdrv

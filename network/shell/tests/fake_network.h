@@ -3,6 +3,7 @@
 // and records every other block it is sent.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -124,6 +125,23 @@ class FakeLink : public ServerLink, public LinkHealth {
             .fixed(u == s_.users.end() ? std::string() : user_, 48);
         reply = w.data();
         reply.resize(61, 0);
+        return 0;
+      }
+      case pr::bindery::kScanObject: {
+        // File servers only: this one and those it knows, in name order, ids 1, 2, ...
+        const uint32_t last = r.u32();
+        const uint16_t type = r.u16();
+        r.name();
+        if (type != pr::kTypeFileServer) return 0xFC;
+        std::vector<std::string> names{name_};
+        for (const auto& k : s_.known) names.push_back(k.first);
+        std::sort(names.begin(), names.end());
+        const uint32_t next = last == 0xFFFFFFFF ? 1 : last + 1;
+        if (next > names.size()) return 0xFC;
+        pr::BlockWriter w;
+        w.u32(next).u16(type).fixed(names[next - 1], 48);
+        reply = w.data();
+        reply.resize(57, 0);
         return 0;
       }
       case pr::bindery::kGetLoginKey:
