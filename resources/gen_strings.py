@@ -5,6 +5,7 @@ of the texts' names (strings_ids.h) that both builds' code uses.
 
   gen_strings.py strings.txt table.inc strings.rc strings_ids.h
 """
+import os
 import re
 import sys
 
@@ -63,16 +64,20 @@ def write_if_changed(path, content):
 def main():
     src, inc_out, rc_out, ids_out = sys.argv[1:5]
     entries = read_table(src)
-    inc = ["// Generated from resources/strings.txt; do not edit.\n"]
+    # The table's own name (resources/strings.txt, driver/strings.txt) and a header guard
+    # of the header's name, so that each table's header stands on its own.
+    source = "/".join(os.path.normpath(src).split(os.sep)[-2:])
+    guard = re.sub(r"[^A-Z0-9]", "_", os.path.basename(ids_out).upper())
+    inc = [f"// Generated from {source}; do not edit.\n"]
     inc += [f"{{{ident}, {c_literal(text)}}},\n" for ident, _, text in entries]
     write_if_changed(inc_out, "".join(inc))
-    rc = ["// Generated from resources/strings.txt; do not edit.\nSTRINGTABLE\nBEGIN\n"]
+    rc = [f"// Generated from {source}; do not edit.\nSTRINGTABLE\nBEGIN\n"]
     rc += [f"  {ident}, {rc_literal(text)}\n" for ident, _, text in entries]
     rc.append("END\n")
     write_if_changed(rc_out, "".join(rc))
-    ids = ["/* Generated from resources/strings.txt; do not edit. The number of every text of\n"
+    ids = [f"/* Generated from {source}; do not edit. The number of every text of\n"
            " * the string table by its name. Plain #defines: resource scripts read it too. */\n"
-           "#ifndef VELMRES_STRINGS_IDS_H\n#define VELMRES_STRINGS_IDS_H\n\n"]
+           f"#ifndef {guard}\n#define {guard}\n\n"]
     ids += [f"#define {name} {ident}\n" for ident, name, _ in entries]
     ids.append("\n#endif\n")
     write_if_changed(ids_out, "".join(ids))

@@ -3,6 +3,7 @@
 // and records every other block it is sent.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -30,6 +31,7 @@ struct FakeServer {
   int openLinks = 0;
   std::vector<std::vector<uint8_t>> seen;  // blocks of functions the fake does not serve
   std::vector<uint8_t> function;           // their functions
+  std::map<std::string, std::vector<uint8_t>> known;  // other servers' addresses
 };
 
 class FakeLink : public ServerLink, public LinkHealth {
@@ -102,12 +104,44 @@ class FakeLink : public ServerLink, public LinkHealth {
         const std::string obj = r.name();
         r.u8();
         const std::string prop = r.name();
-        if (type != pr::kTypeFileServer || obj != name_ || prop != "NET_ADDRESS" ||
-            s_.address.empty()) {
+        // Every server knows the addresses of the servers of its network.
+        auto known = s_.known.find(obj);
+        const std::vector<uint8_t>& a =
+            obj == name_ ? s_.address : (known == s_.known.end() ? s_.address : known->second);
+        if (type != pr::kTypeFileServer || prop != "NET_ADDRESS" || a.empty() ||
+            (obj != name_ && known == s_.known.end())) {
           return 0xFB;
         }
         reply.assign(130, 0);
-        std::copy(s_.address.begin(), s_.address.end(), reply.begin());
+        std::copy(a.begin(), a.end(), reply.begin());
+        return 0;
+      }
+      case pr::bindery::kGetConnectionInfo: {
+        // This connection's login: object id, type and name (all 0 when not logged in).
+        pr::BlockWriter w;
+        auto u = s_.users.find(user_);
+        w.u32(u == s_.users.end() ? 0 : u->second.first)
+            .u16(u == s_.users.end() ? 0 : pr::kTypeUser)
+            .fixed(u == s_.users.end() ? std::string() : user_, 48);
+        reply = w.data();
+        reply.resize(61, 0);
+        return 0;
+      }
+      case pr::bindery::kScanObject: {
+        // File servers only: this one and those it knows, in name order, ids 1, 2, ...
+        const uint32_t last = r.u32();
+        const uint16_t type = r.u16();
+        r.name();
+        if (type != pr::kTypeFileServer) return 0xFC;
+        std::vector<std::string> names{name_};
+        for (const auto& k : s_.known) names.push_back(k.first);
+        std::sort(names.begin(), names.end());
+        const uint32_t next = last == 0xFFFFFFFF ? 1 : last + 1;
+        if (next > names.size()) return 0xFC;
+        pr::BlockWriter w;
+        w.u32(next).u16(type).fixed(names[next - 1], 48);
+        reply = w.data();
+        reply.resize(57, 0);
         return 0;
       }
       case pr::bindery::kGetLoginKey:
@@ -189,6 +223,9 @@ class FakeNetwork : public ServerConnector {
     if (down) return kConnectUnreachable;
     auto it = servers.find(name);
     if (it == servers.end()) return kConnectNoSuchServer;
+    for (const auto& [other, server] : servers) {
+      if (other != name && !server.address.empty()) it->second.known[other] = server.address;
+    }
     auto l = std::make_unique<FakeLink>(it->second, name);
     last = l.get();
     lastLink[name] = l.get();

@@ -1,0 +1,214 @@
+// The dialog procedures are routers: each case calls a named helper, the work is in the
+// portable core (attach_dialogs.h, startup.h).
+#include "dialogs.h"
+
+#include <vector>
+
+#include "attach_dialogs.h"
+#include "brivane_main.h"
+#include "driver_strings.h"
+#include "resource.h"
+#include "startup.h"
+
+namespace bvdrv {
+namespace win {
+namespace {
+
+constexpr char kHelpFile[] = "BRIVANE.HLP";
+
+std::string itemText(HWND dialog, int id, int room) {
+  std::vector<char> buffer(static_cast<std::size_t>(room) + 1, '\0');
+  GetDlgItemTextA(dialog, id, buffer.data(), room + 1);
+  return buffer.data();
+}
+
+std::string comboSelection(HWND dialog, LRESULT& index) {
+  index = SendDlgItemMessageA(dialog, IDC_SERVER, CB_GETCURSEL, 0, 0);
+  if (index == CB_ERR) return {};
+  const LRESULT length = SendDlgItemMessageA(dialog, IDC_SERVER, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+  std::vector<char> buffer(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
+  SendDlgItemMessageA(dialog, IDC_SERVER, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                      reinterpret_cast<LPARAM>(buffer.data()));
+  return buffer.data();
+}
+
+void fillCombo(HWND dialog, const std::vector<std::string>& names) {
+  HWND combo = GetDlgItem(dialog, IDC_SERVER);
+  SendMessageA(combo, WM_SETREDRAW, FALSE, 0);
+  for (const std::string& n : names) {
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n.c_str()));
+  }
+  SendMessageA(combo, WM_SETREDRAW, TRUE, 0);
+}
+
+std::string text(Driver& d, uint16_t id) {
+  std::string t;
+  d.platform.loadString(id, t, 256);
+  return t;
+}
+
+// ---- NOLOAD
+void noLoadInit(HWND dialog, NoLoadState* state) {
+  SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+  centerWindow(dialog, nullptr);
+  SetDlgItemTextA(dialog, IDC_NOLOAD_TEXT, state->text.c_str());
+  CheckDlgButton(dialog, IDC_NOLOAD_DISABLE, BST_UNCHECKED);
+}
+
+void noLoadOk(HWND dialog) {
+  auto* state = reinterpret_cast<NoLoadState*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  if (state) state->disable = IsDlgButtonChecked(dialog, IDC_NOLOAD_DISABLE) == BST_CHECKED;
+  EndDialog(dialog, IDOK);
+}
+
+// ---- ATTACH (DWLP_USER: 1 when the user is logged in somewhere)
+void attachInit(HWND dialog, Driver& d) {
+  centerWindow(dialog, nullptr);
+  const std::string user = currentUser(d);
+  SetWindowLongPtrA(dialog, DWLP_USER, user.empty() ? 0 : 1);
+  fillCombo(dialog, attachServerList(d, !user.empty()));
+  SetDlgItemTextA(dialog, IDC_USER, user.c_str());
+}
+
+void attachOk(HWND dialog, Driver& d) {
+  LRESULT index = 0;
+  const std::string server = comboSelection(dialog, index);
+  if (index == CB_ERR) {
+    MessageBeep(0);
+    showDriverMessage(d, reinterpret_cast<Window>(dialog), 1, kMbOk | kMbIconError,
+                      IDS_ATTACH_BAD_SERVER);
+    return;
+  }
+  if (server.empty()) {
+    EndDialog(dialog, 1);
+    return;
+  }
+  const std::string user = itemText(dialog, IDC_USER, 48);
+  // Read straight into the buffer that is wiped after the attempt.
+  std::string password(49, '\0');
+  GetDlgItemTextA(dialog, IDC_PASSWORD, &password[0], 49);
+  password.resize(std::char_traits<char>::length(password.c_str()));
+  const bool loggedIn = GetWindowLongPtrA(dialog, DWLP_USER) != 0;
+  HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  SetCapture(dialog);
+  const uint16_t message = attachFromDialog(d, server, user, password, loggedIn);
+  SetDlgItemTextA(dialog, IDC_PASSWORD, "");
+  ReleaseCapture();
+  SetCursor(previous);
+  if (message == 0) {
+    EndDialog(dialog, 1);
+    return;
+  }
+  MessageBeep(0);
+  MessageBoxA(dialog, text(d, message).c_str(), text(d, IDS_WARNING).c_str(), MB_OK | MB_ICONHAND);
+}
+
+// ---- DETACH
+void detachInit(HWND dialog, Driver& d) {
+  centerWindow(dialog, nullptr);
+  std::vector<std::string> names;
+  for (const DetachEntry& e : detachServerList(d, !currentUser(d).empty())) names.push_back(e.name);
+  fillCombo(dialog, names);
+}
+
+void detachOk(HWND dialog, Driver& d) {
+  LRESULT index = 0;
+  const std::string server = comboSelection(dialog, index);
+  if (index == CB_ERR) {
+    MessageBeep(0);
+    return;
+  }
+  if (server.empty()) {
+    EndDialog(dialog, 1);
+    return;
+  }
+  HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  const DetachOutcome outcome = detachFromDialog(d, server, [&] {
+    return showDriverMessage(d, reinterpret_cast<Window>(dialog), 0, kMbOkCancel,
+                             IDS_DETACH_PRIMARY) == kIdOk;
+  });
+  SetCursor(previous);
+  if (outcome == DetachOutcome::closed) EndDialog(dialog, 1);
+}
+
+void help(HWND dialog, DWORD context) { WinHelpA(dialog, kHelpFile, HELP_CONTEXT, context); }
+void quitHelp(HWND dialog) { WinHelpA(dialog, kHelpFile, HELP_QUIT, 0); }
+
+}  // namespace
+}  // namespace win
+}  // namespace bvdrv
+
+using namespace bvdrv;
+using namespace bvdrv::win;
+
+extern "C" INT_PTR CALLBACK NOLOADDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      noLoadInit(dialog, reinterpret_cast<NoLoadState*>(lParam));
+      return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDOK: noLoadOk(dialog); return TRUE;
+        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+        default: break;
+      }
+      break;
+    default:
+      break;
+  }
+  return FALSE;
+}
+
+extern "C" INT_PTR CALLBACK ATTACHDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  Driver* d = driver();
+  if (!d) return FALSE;
+  switch (message) {
+    case WM_INITDIALOG:
+      attachInit(dialog, *d);
+      return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDOK: attachOk(dialog, *d); return TRUE;
+        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+        case IDC_HELP_BUTTON: help(dialog, kHelpAttach); return TRUE;
+        default: break;
+      }
+      break;
+    case WM_HELP:
+      help(dialog, kHelpAttach);
+      return TRUE;
+    case WM_DESTROY:
+      quitHelp(dialog);
+      break;
+    default:
+      break;
+  }
+  return FALSE;
+}
+
+extern "C" INT_PTR CALLBACK DETACHDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  Driver* d = driver();
+  if (!d) return FALSE;
+  switch (message) {
+    case WM_INITDIALOG:
+      detachInit(dialog, *d);
+      return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDOK: detachOk(dialog, *d); return TRUE;
+        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+        case IDC_HELP_BUTTON: help(dialog, kHelpDetach); return TRUE;
+        default: break;
+      }
+      break;
+    case WM_HELP:
+      help(dialog, kHelpDetach);
+      return TRUE;
+    case WM_DESTROY:
+      quitHelp(dialog);
+      break;
+    default:
+      break;
+  }
+  return FALSE;
+}

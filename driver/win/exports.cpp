@@ -1,0 +1,174 @@
+// The exported entry points of BRIVANE.DRV. Those whose work belongs to the driver's
+// later parts (connections, print jobs, queues, the connection, browse, options and
+// property dialogs, the notice window's hooks) answer "not supported" (1) until then.
+#include <windows.h>
+
+#include "brivane_main.h"
+#include "errors.h"
+#include "shellcalls.h"
+#include "startup.h"
+
+using bvdrv::Driver;
+using bvdrv::win::driver;
+
+namespace {
+
+constexpr WORD kNotSupported = bvdrv::WNET_NOT_SUPPORTED;
+
+}  // namespace
+
+// The register record of BRIVANEREQUEST, as INT 21h takes and returns it.
+struct BRIVANEREGS {
+  WORD ax, bx, cx, dx, si, di, bp, ds, es, flags;
+};
+
+extern "C" {
+
+// ---- print jobs and queues (later)
+WORD WINAPI WNETOPENJOB(LPSTR, LPSTR, WORD, LPINT) { return kNotSupported; }
+WORD WINAPI WNETCLOSEJOB(WORD, LPINT, LPSTR) { return kNotSupported; }
+WORD WINAPI WNETABORTJOB(WORD, LPSTR) { return kNotSupported; }
+WORD WINAPI WNETHOLDJOB(LPSTR, WORD) { return kNotSupported; }
+WORD WINAPI WNETRELEASEJOB(LPSTR, WORD) { return kNotSupported; }
+WORD WINAPI WNETCANCELJOB(LPSTR, WORD) { return kNotSupported; }
+WORD WINAPI WNETSETJOBCOPIES(LPSTR, WORD, WORD) { return kNotSupported; }
+WORD WINAPI WNETWATCHQUEUE(HWND, LPSTR, LPSTR, WORD) { return kNotSupported; }
+WORD WINAPI WNETUNWATCHQUEUE(LPSTR) { return kNotSupported; }
+WORD WINAPI WNETLOCKQUEUEDATA(LPSTR, LPSTR, LPVOID*) { return kNotSupported; }
+WORD WINAPI WNETUNLOCKQUEUEDATA(LPSTR) { return kNotSupported; }
+WORD WINAPI WNETWRITEJOB(HANDLE, LPSTR, LPINT) { return kNotSupported; }
+
+// ---- connections and dialogs (later)
+WORD WINAPI WNETGETCONNECTION(LPSTR, LPSTR, WORD*) { return kNotSupported; }
+WORD WINAPI WNETDEVICEMODE(HWND) { return kNotSupported; }
+WORD WINAPI WNETBROWSEDIALOG(HWND, WORD, LPSTR) { return kNotSupported; }
+WORD WINAPI WNETADDCONNECTION(LPSTR, LPSTR, LPSTR) { return kNotSupported; }
+WORD WINAPI WNETCANCELCONNECTION(LPSTR, BOOL) { return kNotSupported; }
+WORD WINAPI WNETRESTORECONNECTION(HWND, LPSTR) { return kNotSupported; }
+WORD WINAPI WNETCONNECTDIALOG(HWND, WORD) { return kNotSupported; }
+WORD WINAPI WNETDISCONNECTDIALOG(HWND, WORD) { return kNotSupported; }
+WORD WINAPI WNETCONNECTIONDIALOG(HWND, WORD) { return kNotSupported; }
+WORD WINAPI WNETVIEWQUEUEDIALOG(HWND, LPSTR) { return kNotSupported; }
+WORD WINAPI WNETPROPERTYDIALOG(HWND, WORD, WORD, LPSTR, WORD) { return kNotSupported; }
+WORD WINAPI WNETGETPROPERTYTEXT(WORD, WORD, LPSTR, LPSTR, WORD, WORD) { return kNotSupported; }
+
+// ---- capabilities, errors, user, directories
+WORD WINAPI WNETGETCAPS(WORD index) { return bvdrv::wnetGetCaps(index); }
+
+WORD WINAPI WNETGETUSER(LPSTR user, WORD* size) {
+  Driver* d = driver();
+  if (!d) return bvdrv::WNET_NET_ERROR;
+  if (!size) return bvdrv::WNET_BAD_POINTER;
+  return bvdrv::wnetGetUser(*d, user, *size);
+}
+
+WORD WINAPI WNETGETERROR(LPINT error) {
+  Driver* d = driver();
+  if (!d) return bvdrv::WNET_NET_ERROR;
+  uint16_t code = 0;
+  const WORD result = bvdrv::wnetGetError(*d, code);
+  if (result == bvdrv::WNET_SUCCESS) {
+    if (!error) return bvdrv::WNET_BAD_POINTER;
+    *error = code;
+  }
+  return result;
+}
+
+WORD WINAPI WNETGETERRORTEXT(WORD code, LPSTR buffer, WORD* size) {
+  Driver* d = driver();
+  if (!d) return bvdrv::WNET_NET_ERROR;
+  if (!size) return bvdrv::WNET_BAD_POINTER;
+  return bvdrv::wnetGetErrorText(*d, code, buffer, *size);
+}
+
+WORD WINAPI WNETGETDIRECTORYTYPE(LPSTR path, LPINT type) {
+  Driver* d = driver();
+  if (!d) return bvdrv::WNET_NET_ERROR;
+  if (!type) return bvdrv::WNET_BAD_POINTER;
+  uint16_t t = 0;
+  const WORD result = bvdrv::wnetGetDirectoryType(*d, path, t);
+  *type = t;
+  return result;
+}
+
+WORD WINAPI WNETDIRECTORYNOTIFY(HWND, LPSTR, WORD operation) {
+  return bvdrv::wnetDirectoryNotify(operation);
+}
+
+// ---- life cycle
+WORD WINAPI ENABLE() {
+  if (Driver* d = driver()) bvdrv::enableDriver(*d);
+  return 1;
+}
+
+WORD WINAPI DISABLE() {
+  if (Driver* d = driver()) bvdrv::disableDriver(*d);
+  return 1;
+}
+
+int WINAPI WEP(int) {
+  if (Driver* d = driver()) {
+    bvdrv::wepDriver(*d);
+    bvdrv::win::noteWep();
+  }
+  return 1;
+}
+
+// ---- the broadcast window of the pop-up program
+void WINAPI SETBSERVER(HWND window) {
+  if (Driver* d = driver()) bvdrv::setBServer(*d, reinterpret_cast<bvdrv::Window>(window));
+}
+
+void WINAPI CLEARBSERVER() {
+  if (Driver* d = driver()) bvdrv::clearBServer(*d);
+}
+
+// ---- the shell entry points
+void WINAPI BRIVANEREQUEST(BRIVANEREGS* regs) {
+  Driver* d = driver();
+  if (!d || !regs) return;
+  bvdrv::Regs r;
+  r.ax = regs->ax; r.bx = regs->bx; r.cx = regs->cx; r.dx = regs->dx;
+  r.si = regs->si; r.di = regs->di; r.bp = regs->bp; r.ds = regs->ds; r.es = regs->es;
+  r.flags = regs->flags;
+  bvdrv::brivaneRequest(*d, r);
+  regs->ax = r.ax; regs->bx = r.bx; regs->cx = r.cx; regs->dx = r.dx;
+  regs->si = r.si; regs->di = r.di; regs->bp = r.bp; regs->ds = r.ds; regs->es = r.es;
+  regs->flags = r.flags;
+}
+
+// The far pointers are segment (or selector) in the high word, offset in the low word.
+WORD WINAPI PBRIVANEREQUEST(WORD ax, WORD bx, WORD cx, WORD dx, DWORD dsSi, DWORD esDi) {
+  Driver* d = driver();
+  if (!d) return 0xFF;
+  return bvdrv::pBrivaneRequest(*d, ax, bx, cx, dx,
+                                bvdrv::FarPtr{HIWORD(dsSi), LOWORD(dsSi)},
+                                bvdrv::FarPtr{HIWORD(esDi), LOWORD(esDi)});
+}
+
+// ---- procedures of the later dialogs and hooks: they handle nothing yet
+INT_PTR CALLBACK CONNDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR CALLBACK QUEUEDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR CALLBACK DEVICEDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR CALLBACK MAPDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR CALLBACK PRINTCONDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR CALLBACK FLAGSDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR CALLBACK PROPERTYDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR CALLBACK RESTOREDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR CALLBACK ATTACHMEDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR CALLBACK QUICKDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR CALLBACK HOTKEYDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR CALLBACK PERMDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+LRESULT CALLBACK FLAGSEDITPROC(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+LRESULT CALLBACK KEYBOARDDIREDITPROC(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+LRESULT CALLBACK SCROLLWNDPROC(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+// Exported as TIMERPROC, a name windows.h takes for a type.
+void CALLBACK DriverTimerProc(HWND, UINT, UINT_PTR, DWORD) {}
+LRESULT CALLBACK HELPFILTERFUNC(int code, WPARAM wParam, LPARAM lParam) {
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+LRESULT CALLBACK KEYBOARDFILTERFUNC(int code, WPARAM key, LPARAM data) {
+  return CallNextHookEx(nullptr, code, key, data);
+}
+
+}  // extern "C"

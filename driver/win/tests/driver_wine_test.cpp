@@ -1,0 +1,224 @@
+// BRIVANE.DRV loaded as Windows loads it, by a Windows program under Wine against a
+// daemon (driver_fixture.sh starts it). One scenario per run:
+//   noshell         no shell on the workstation: the NOLOAD dialog with its text, its
+//                   "Disable warning" box written to WIN.INI, then a silent refusal
+//   attach SERVER USER PASSWORD
+//                   load with repaired settings, capabilities and error texts, attach and
+//                   log in through the ATTACH dialog, WNETGETUSER, detach through DETACH
+// Dialogs and message boxes are answered by a thread timer, as a person would.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "resource.h"
+
+namespace {
+
+int failures = 0;
+
+void check(bool ok, const std::string& what) {
+  std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+  if (!ok) ++failures;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string windir() {
+  const char* d = std::getenv("BRIVANE_WINDIR");
+  return d ? d : ".";
+}
+
+// ---- the one who answers: what a dialog or box showed, and what to do with dialogs
+struct Answers {
+  std::vector<std::string> texts;     // static texts of boxes and NOLOAD
+  std::string server, user, password; // ATTACH / DETACH
+  int attempts = 0;                   // OKs given to ATTACH / DETACH; one, then Cancel
+  bool tickNoLoad = false;
+  int yes = IDNO;                     // the answer to Yes/No boxes
+};
+Answers answers;
+
+std::string windowText(HWND w) {
+  char buffer[1024] = {};
+  GetWindowTextA(w, buffer, sizeof buffer);
+  return buffer;
+}
+
+BOOL CALLBACK collectStatic(HWND child, LPARAM texts) {
+  char cls[32] = {};
+  GetClassNameA(child, cls, sizeof cls);
+  if (lstrcmpiA(cls, "Static") == 0) {
+    const std::string t = windowText(child);
+    if (!t.empty()) reinterpret_cast<std::vector<std::string>*>(texts)->push_back(t);
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK answerWindow(HWND w, LPARAM) {
+  char cls[32] = {};
+  GetClassNameA(w, cls, sizeof cls);
+  // A dialog under a message box waits for the box.
+  if (lstrcmpA(cls, "#32770") != 0 || !IsWindowVisible(w) || !IsWindowEnabled(w)) return TRUE;
+  const std::string caption = windowText(w);
+  if (caption == "Ostrel Brivane") {
+    answers.texts.push_back(windowText(GetDlgItem(w, IDC_NOLOAD_TEXT)));
+    if (answers.tickNoLoad) CheckDlgButton(w, IDC_NOLOAD_DISABLE, BST_CHECKED);
+    PostMessageA(w, WM_COMMAND, IDOK, 0);
+  } else if (GetDlgItem(w, IDC_SERVER)) {
+    if (answers.attempts++ > 0) {
+      PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+      return TRUE;
+    }
+    HWND combo = GetDlgItem(w, IDC_SERVER);
+    const LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>(answers.server.c_str()));
+    if (at == CB_ERR) {
+      answers.texts.push_back("no " + answers.server + " in the list of " + caption);
+      PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+      return TRUE;
+    }
+    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    if (GetDlgItem(w, IDC_USER)) {
+      SetDlgItemTextA(w, IDC_USER, answers.user.c_str());
+      SetDlgItemTextA(w, IDC_PASSWORD, answers.password.c_str());
+    }
+    PostMessageA(w, WM_COMMAND, IDOK, 0);
+  } else {
+    // A message box: note its text, answer it.
+    std::vector<std::string> texts;
+    EnumChildWindows(w, collectStatic, reinterpret_cast<LPARAM>(&texts));
+    for (const std::string& t : texts) answers.texts.push_back(caption + ": " + t);
+    if (GetDlgItem(w, IDYES)) PostMessageA(w, WM_COMMAND, static_cast<WPARAM>(answers.yes), 0);
+    else PostMessageA(w, WM_COMMAND, IDOK, 0);
+  }
+  return TRUE;
+}
+
+void CALLBACK answerTimer(HWND, UINT, UINT_PTR, DWORD) {
+  EnumThreadWindows(GetCurrentThreadId(), answerWindow, 0);
+}
+
+template <typename F>
+F proc(HMODULE m, int ordinal) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, MAKEINTRESOURCEA(ordinal))));
+}
+
+bool seen(const std::string& text) {
+  for (const std::string& t : answers.texts) {
+    if (t.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+int noShell() {
+  answers.tickNoLoad = true;
+  HMODULE m = LoadLibraryA("BRIVANE.DRV");
+  check(m == nullptr, "the load is refused without a shell");
+  check(seen("The Brivane Shell has not been loaded.\r\n\r\nAll network functions will be disabled."),
+        "NOLOAD shows the no-shell text");
+  const std::string win = readFile(windir() + "\\WIN.INI");
+  check(win.find("NetWarn=0") != std::string::npos, "WIN.INI NetWarn=0 written");
+  const std::size_t before = answers.texts.size();
+  m = LoadLibraryA("BRIVANE.DRV");
+  check(m == nullptr && answers.texts.size() == before, "refused again without a dialog");
+  return failures;
+}
+
+using WordOfWord = WORD(WINAPI*)(WORD);
+using GetUser = WORD(WINAPI*)(LPSTR, WORD*);
+using GetErrorText = WORD(WINAPI*)(WORD, LPSTR, WORD*);
+using Life = WORD(WINAPI*)();
+using Wep = int(WINAPI*)(int);
+using Pbr = WORD(WINAPI*)(WORD, WORD, WORD, WORD, DWORD, DWORD);
+
+std::string user(HMODULE m) {
+  char name[49] = {};
+  WORD size = sizeof name;
+  const WORD r = proc<GetUser>(m, 16)(name, &size);
+  return r == 0 ? std::string(name) : "<error " + std::to_string(r) + ">";
+}
+
+int attach(const std::string& server, const std::string& userName, const std::string& password) {
+  writeFile(windir() + "\\Brivane.INI", "[MSW30-PrtQ]\r\nMaxJobs=0\r\n[Options]\r\nMessages=off\r\n");
+  writeFile(windir() + "\\SYSTEM.INI", "[386Enh]\r\nFileSysChange=off\r\n");
+  HMODULE m = LoadLibraryA("BRIVANE.DRV");
+  check(m != nullptr, "the driver loads");
+  if (!m) return failures;
+  check(seen("Brivane.INI: Maximum Queue Jobs are less that 1;"), "MaxJobs 0 is told");
+  check(readFile(windir() + "\\Brivane.INI").find("MaxJobs=1") != std::string::npos,
+        "MaxJobs=1 written back");
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(m, path, MAX_PATH);
+  check(std::string(path).find("BRIVANE.DRV") != std::string::npos, "module BRIVANE.DRV");
+
+  check(proc<WordOfWord>(m, 13)(1) == 0x0310 && proc<WordOfWord>(m, 13)(7) == 0x3FF6 &&
+            proc<WordOfWord>(m, 13)(5) == 0,
+        "WNETGETCAPS");
+  char text[256] = {};
+  WORD size = sizeof text;
+  check(proc<GetErrorText>(m, 20)(217, text, &size) == 0 &&
+            std::string(text) == "No available connections;\nDetach an unused server and try again.",
+        "WNETGETERRORTEXT 217");
+  Life enable = proc<Life>(m, 21), disable = proc<Life>(m, 22);
+  Pbr request = proc<Pbr>(m, 1001);
+  check(enable && disable && request, "ENABLE, DISABLE, PBRIVANEREQUEST by ordinal");
+  check(request(0xDE00, 0, 0, 4, 0, 0) == 3, "messages off: broadcast mode 3 after the load");
+  enable();
+  check(request(0xDE00, 0, 0, 4, 0, 0) == 3, "ENABLE leaves it with messages off");
+  check(user(m).empty(), "no user before the login");
+
+  answers.server = server;
+  answers.user = userName;
+  using AttachProc = DLGPROC;
+  answers.password = "not-" + password;
+  answers.attempts = 0;
+  const INT_PTR refused = DialogBoxParamA(m, "ATTACH", nullptr, proc<AttachProc>(m, 505), 0);
+  check(refused == 0 && seen("WARNING: Cannot attach to server;\nCheck to ensure the file server"),
+        "a wrong password: string 1085 under WARNING, the dialog stays until Cancel");
+  check(user(m).empty(), "still no user");
+
+  answers.password = password;
+  answers.attempts = 0;
+  const INT_PTR attached = DialogBoxParamA(m, "ATTACH", nullptr, proc<AttachProc>(m, 505), 0);
+  check(attached == 1, "ATTACH closes with 1");
+  check(user(m) == userName, "WNETGETUSER after the login: " + user(m));
+
+  answers.attempts = 0;
+  const INT_PTR detached = DialogBoxParamA(m, "DETACH", nullptr, proc<AttachProc>(m, 506), 0);
+  check(detached == 1, "DETACH closes with 1");
+  check(user(m).empty(), "the last attachment is logged out: " + user(m));
+
+  disable();
+  check(request(0xDE00, 0, 0, 4, 0, 0) == 3, "DISABLE: mode 3");
+  proc<Wep>(m, 33)(0);
+  check(request(0xDE00, 0, 0, 4, 0, 0) == 0, "WEP puts back the mode saved at the load");
+  FreeLibrary(m);
+  return failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetTimer(nullptr, 0, 100, answerTimer);
+  const std::string what = argc > 1 ? argv[1] : "";
+  int result = 1;
+  if (what == "noshell") result = noShell();
+  else if (what == "attach" && argc == 5) result = attach(argv[2], argv[3], argv[4]);
+  else std::fprintf(stderr, "usage: driver_wine_test noshell | attach SERVER USER PASSWORD\n");
+  for (const std::string& t : answers.texts) std::printf("  shown: %s\n", t.c_str());
+  return result == 0 ? 0 : 1;
+}

@@ -1,0 +1,33 @@
+// The Win32 side of the driver's platform: texts from the DLL's string table, message
+// boxes, the NOLOAD dialog, the Windows directory (BRIVANE_WINDIR overrides it, as tests
+// need their own), posted messages and the keyboard hook.
+#pragma once
+
+#include <windows.h>
+
+#include "driver.h"
+
+namespace bvdrv {
+namespace win {
+
+class WinPlatform : public DriverPlatform {
+ public:
+  explicit WinPlatform(HINSTANCE instance) : instance_(instance) {}
+  bool loadString(uint16_t id, std::string& text, std::size_t size) override;
+  int messageBox(Window owner, const std::string& text, const std::string& caption,
+                 uint32_t style) override;
+  bool noLoadDialog(const std::string& text, bool& disableWarning) override;
+  Window focusWindow() override;
+  std::string windowsDirectory() override;
+  std::string systemDirectory() override;
+  void postMessage(Window window, uint32_t message, uint16_t wParam, uint32_t lParam) override;
+  bool installKeyboardHook() override;
+  void removeKeyboardHook() override;
+
+ private:
+  HINSTANCE instance_;
+  HHOOK hook_ = nullptr;
+};
+
+}  // namespace win
+}  // namespace bvdrv
