@@ -104,12 +104,21 @@ void checkPage(HWND hDlg) {
 }  // namespace
 
 std::string editControlText(const std::string& text) {
+  constexpr std::size_t kTabWidth = 8;
   std::string out;
-  out.reserve(text.size() + text.size() / 32);
+  out.reserve(text.size() + text.size() / 4);
   char before = '\0';
+  std::size_t column = 0;
   for (char c : text) {
-    if (c == '\n' && before != '\r') out += '\r';
-    out += c;
+    if (c == '\t') {
+      const std::size_t blanks = kTabWidth - column % kTabWidth;
+      out.append(blanks, ' ');
+      column += blanks;
+    } else {
+      if (c == '\n' && before != '\r') out += '\r';
+      out += c;
+      column = c == '\n' || c == '\r' ? 0 : column + 1;
+    }
     before = c;
   }
   return out;

@@ -18,7 +18,10 @@ int runViewListDialog(HMODULE resources, HWND owner, forms::MainWindowState& mai
 // The page-number dialog: the page chosen (1 .. endPage), or -1 after Cancel.
 int runGotoPageDialog(HMODULE resources, HWND owner, int16_t endPage, MessageBoxes* boxes);
 
-// The display text for an edit control: every line feed preceded by a carriage return.
+// The display text for an edit control: every line feed preceded by a carriage return,
+// and every TAB turned into the blanks up to the next multiple of 8 columns. An edit
+// control places TABs by the dialog's font, not by its own fixed-pitch one, so the
+// report's columns would not line up under their heading.
 std::string editControlText(const std::string& text);
 
 INT_PTR CALLBACK VIEWLISTMSGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);

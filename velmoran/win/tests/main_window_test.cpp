@@ -160,7 +160,7 @@ TEST_F(MainWindowTest, ViewerPagesThroughARealReport) {
   EXPECT_EQ(velm::win::runViewListDialog(library.handle(), nullptr, main), 1);
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(caption, "View:  CREATED.RPT");
-  EXPECT_EQ(firstPage, heading + lines(17));
+  EXPECT_EQ(firstPage, velm::win::editControlText(heading + lines(17)));
   EXPECT_EQ(gotoCaption, "Goto Page");
   EXPECT_EQ(seen, (std::vector<std::string>{"1/3 -N-EG", "2/3 PNBEG", "3/3 P-B-G", "1/3 -N-EG"}));
   ASSERT_EQ(boxes.shown.size(), 1u);
@@ -213,7 +213,7 @@ TEST_F(MainWindowTest, ViewAFileOpensTheFileDialogThenTheViewer) {
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(fileCaption, "Select File");
   EXPECT_NE(viewerCaption.find("\\NOTES.TXT"), std::string::npos) << viewerCaption;
-  EXPECT_EQ(text, lines(5));
+  EXPECT_EQ(text, velm::win::editControlText(lines(5)));
   EXPECT_TRUE(boxes.shown.empty());
   DestroyWindow(w);
   MSG msg;
@@ -222,8 +222,21 @@ TEST_F(MainWindowTest, ViewAFileOpensTheFileDialogThenTheViewer) {
   UnregisterClassA(velm::win::kAppName, instance);
 }
 
-TEST(EditControlText, LineFeedsGetTheirCarriageReturns) {
-  EXPECT_EQ(velm::win::editControlText("a\nb\r\nc\n"), "a\r\nb\r\nc\r\n");
+TEST(EditControlText, LineFeedsGetTheirCarriageReturnsAndTabsTheirColumns) {
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"a\nb\r\nc\n", "a\r\nb\r\nc\r\n"},
+      // The report's fixed-width fields: each column starts at a multiple of 8.
+      {"USERNAME       \tLAST\r\nJDOE           \tDoe\n",
+       "USERNAME        LAST\r\nJDOE            Doe\r\n"},
+      {"\tA\tBC\t\n12345678\tX", "        A       BC      \r\n12345678        X"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(velm::win::editControlText(c.text), c.shown);
+  }
 }
 
 }  // namespace
