@@ -75,7 +75,11 @@ void killAfterRequestWhenAsked() {
   if (limit > 0 && ++count == limit) ::kill(::getpid(), SIGKILL);
 }
 
+std::atomic<uint64_t> requestsCarriedOut{0};
+
 }  // namespace
+
+uint64_t requestCount() { return requestsCarriedOut.load(); }
 
 std::unique_ptr<Connection> Connection::open(const ServerFiles& files, std::string* error) {
   auto db = Database::open(files.database(), false, error);
@@ -143,6 +147,7 @@ Connection::~Connection() {
 uint8_t Connection::request(uint8_t function, const std::vector<uint8_t>& block,
                             std::vector<uint8_t>& reply) {
   reply.clear();
+  ++requestsCarriedOut;
   try {
     lastCode_ = dispatch(function, block, reply);
   } catch (...) {

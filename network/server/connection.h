@@ -54,6 +54,10 @@ const std::vector<HandlerEntry>& directoryHandlers();
 const std::vector<HandlerEntry>& queueHandlers();
 const std::vector<HandlerEntry>& connectionHandlers();
 
+// How many requests the connections of this process have carried out (the benchmarks
+// give them per account).
+uint64_t requestCount();
+
 class Connection : public ServerLink, public LoginState {
  public:
   // Opens the server's database and takes a connection number; null on failure.

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <atomic>
+
 namespace brivane {
 namespace server {
 
@@ -127,7 +129,16 @@ int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); 
 int Database::changes() const { return sqlite3_changes(db_); }
 std::string Database::lastError() const { return sqlite3_errmsg(db_); }
 
-Transaction::Transaction(Database& db, bool write) : db_(db) {
+namespace {
+std::atomic<uint64_t> committedWrites{0};
+std::atomic<uint64_t> committedReads{0};
+}  // namespace
+
+TransactionCounts transactionCounts() {
+  return TransactionCounts{committedWrites.load(), committedReads.load()};
+}
+
+Transaction::Transaction(Database& db, bool write) : db_(db), write_(write) {
   begun_ = db_.exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
@@ -140,6 +151,7 @@ bool Transaction::commit() {
   bool ok = db_.exec("COMMIT");
   if (!ok) db_.exec("ROLLBACK");
   done_ = true;
+  if (ok) ++(write_ ? committedWrites : committedReads);
   return ok;
 }
 

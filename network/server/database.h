@@ -72,6 +72,14 @@ class Database {
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
+// How many transactions this process committed, writers and readers apart (the
+// benchmarks give them per account).
+struct TransactionCounts {
+  uint64_t writes = 0;
+  uint64_t reads = 0;
+};
+TransactionCounts transactionCounts();
+
 // BEGIN IMMEDIATE (writers) or BEGIN (readers); rolls back in the destructor unless
 // commit() succeeded.
 class Transaction {
@@ -85,6 +93,7 @@ class Transaction {
 
  private:
   Database& db_;
+  bool write_;
   bool begun_ = false;
   bool done_ = false;
 };
