@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "acctrec.h"
 #include "adding_counts.h"
@@ -106,6 +108,19 @@ struct VelmoranState {
   AddingJournal* journal = nullptr;
   bool linkLost = false;
   bool stopRun = false;
+  // What the adding run knows of the account it is making while the account's unit of
+  // work is open: nobody else writes to the server then, so the object id and the
+  // LOGIN_CONTROL value it read or wrote last are the server's own.
+  struct AccountInUnit {
+    bool open = false;
+    std::string name;
+    uint32_t id = 0;  // 0: not looked up yet
+    bool loginControlKnown = false;
+    LOGIN_CONTROL_RECORD loginControl{};
+    bool holds(const std::string& username) const { return open && name == username; }
+  } unitAccount;
+  // The volume numbers the run has looked up, by volume name (a run's volumes stay).
+  std::vector<std::pair<std::string, uint16_t>> volumeNumbers;
 
   // The entry points of the runs the dispatcher calls.
   RunFunctions runs;

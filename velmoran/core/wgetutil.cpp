@@ -374,9 +374,18 @@ int16_t getVolRestrictions(VelmoranState& state, uint32_t userID, uint16_t volum
 
 uint16_t writeVolRestrictions(VelmoranState& state, const std::string& name, uint32_t userID,
                               uint32_t limit) {
+  // The adding run looks each volume's number up once (see runAddUsers).
+  const bool adding = state.unitAccount.open;
   uint16_t volume = 0;
-  uint16_t rc = BVGETVOLUMENUMBER(state.gconn, name.c_str(), &volume);
-  if (rc != 0) return rc;
+  auto known = std::find_if(state.volumeNumbers.begin(), state.volumeNumbers.end(),
+                            [&](const auto& v) { return v.first == name; });
+  if (adding && known != state.volumeNumbers.end()) {
+    volume = known->second;
+  } else {
+    uint16_t rc = BVGETVOLUMENUMBER(state.gconn, name.c_str(), &volume);
+    if (rc != 0) return rc;
+    if (adding) state.volumeNumbers.emplace_back(name, volume);
+  }
   const uint32_t blocks = limit >= kNoVolumeLimit ? kNoVolumeLimit : limit / 4;
   return BVSETOBJECTVOLSPACELIMIT(state.gconn, volume, userID, blocks);
 }
@@ -512,15 +521,14 @@ uint16_t addGroupBelongedTo(VelmoranState& state, const std::string& user,
   const uint16_t conn = state.gconn;
   const char* u = user.c_str();
   const char* g = group.c_str();
-  uint16_t rc = BVISOBJECTINSET(conn, u, kObjectTypeUser, kGroupsImIn, g, kObjectTypeGroup);
-  if (rc == 0 || rc == kAlreadyMember) return 0;
+  // Added at once: "already a member" says what a membership test would have said.
+  uint16_t rc = BVADDOBJECTTOSET(conn, u, kObjectTypeUser, kGroupsImIn, g, kObjectTypeGroup);
+  if (rc == kAlreadyMember) return 0;
   if (rc == kNoSuchProperty) {
     rc = BVCREATEPROPERTY(conn, u, kObjectTypeUser, kGroupsImIn, kSetProperty, kSecurityLoggedIn);
     if (rc != 0) return rc;
-  } else if (rc != kNotMember) {
-    return rc;
+    rc = BVADDOBJECTTOSET(conn, u, kObjectTypeUser, kGroupsImIn, g, kObjectTypeGroup);
   }
-  rc = BVADDOBJECTTOSET(conn, u, kObjectTypeUser, kGroupsImIn, g, kObjectTypeGroup);
   if (rc != 0) return rc;
   // The two other sets may already hold the name when an earlier change stopped half
   // way; the membership is then complete.
