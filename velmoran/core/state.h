@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,9 +109,10 @@ struct VelmoranState {
   AddingJournal* journal = nullptr;
   bool linkLost = false;
   bool stopRun = false;
-  // What the adding run knows of the account it is making while the account's unit of
-  // work is open: nobody else writes to the server then, so the object id and the
-  // LOGIN_CONTROL value it read or wrote last are the server's own.
+  // What a run knows of the account in hand: while the adding run's unit of work for it
+  // is open nobody else writes to the server, so the object id and the LOGIN_CONTROL
+  // value it read or wrote last are the server's own; a list run reads each user's
+  // record once for all the columns of his line.
   struct AccountInUnit {
     bool open = false;
     std::string name;
@@ -121,6 +123,13 @@ struct VelmoranState {
   } unitAccount;
   // The volume numbers the run has looked up, by volume name (a run's volumes stay).
   std::vector<std::pair<std::string, uint16_t>> volumeNumbers;
+  // The names a list run has looked up, kept for the run (`on`): volume names by number
+  // (empty: no such volume) and object names by id.
+  struct RunNames {
+    bool on = false;
+    std::map<uint16_t, std::string> volumes;
+    std::map<uint32_t, std::string> objects;
+  } runNames;
 
   // The entry points of the runs the dispatcher calls.
   RunFunctions runs;

@@ -352,17 +352,23 @@ int16_t getVolRestrictions(VelmoranState& state, uint32_t userID, uint16_t volum
   limit = 0;
   inUse = 0;
   code = 0;
-  char volumeName[kNameSize] = {};
-  uint16_t rc = BVGETVOLUMENAME(state.gconn, volume, volumeName);
-  if (rc == kNoSuchVolume) return 0;
-  if (rc != 0) {
-    code = rc;
-    return 0;
+  VelmoranState::RunNames& names = state.runNames;
+  auto known = names.on ? names.volumes.find(volume) : names.volumes.end();
+  if (known != names.volumes.end()) {
+    name = known->second;
+  } else {
+    char volumeName[kNameSize] = {};
+    const uint16_t rc = BVGETVOLUMENAME(state.gconn, volume, volumeName);
+    if (rc != 0 && rc != kNoSuchVolume) {
+      code = rc;
+      return 0;
+    }
+    if (rc == 0) name = recordText(volumeName, sizeof volumeName);
+    if (names.on) names.volumes.emplace(volume, name);
   }
-  name = recordText(volumeName, sizeof volumeName);
   if (name.empty()) return 0;
   uint32_t blocks = 0, used = 0;
-  rc = BVGETOBJDISKRESTRICTIONS(state.gconn, static_cast<uint8_t>(volume), userID, &blocks, &used);
+  uint16_t rc = BVGETOBJDISKRESTRICTIONS(state.gconn, static_cast<uint8_t>(volume), userID, &blocks, &used);
   if (rc != 0) {
     code = rc;
     return 1;
@@ -482,10 +488,16 @@ uint16_t readGroupNames(VelmoranState& state, const std::string& user,
       uint32_t id = 0;
       std::memcpy(&id, value + 4 * k, sizeof id);
       if (id == 0) break;
-      char name[kNameSize] = {};
-      rc = BVGETOBJECTNAME(state.gconn, id, name, nullptr);
-      if (rc != 0) return rc;
-      names.push_back(recordText(name, sizeof name));
+      VelmoranState::RunNames& known = state.runNames;
+      auto it = known.on ? known.objects.find(id) : known.objects.end();
+      if (it == known.objects.end()) {
+        char name[kNameSize] = {};
+        rc = BVGETOBJECTNAME(state.gconn, id, name, nullptr);
+        if (rc != 0) return rc;
+        it = known.objects.emplace(id, recordText(name, sizeof name)).first;
+      }
+      names.push_back(it->second);
+      if (!known.on) known.objects.clear();
     }
     if (more == 0) break;
   }
