@@ -368,7 +368,8 @@ int16_t getVolRestrictions(VelmoranState& state, uint32_t userID, uint16_t volum
   }
   if (name.empty()) return 0;
   uint32_t blocks = 0, used = 0;
-  uint16_t rc = BVGETOBJDISKRESTRICTIONS(state.gconn, static_cast<uint8_t>(volume), userID, &blocks, &used);
+  const uint16_t rc = BVGETOBJDISKRESTRICTIONS(state.gconn, static_cast<uint8_t>(volume),
+                                               userID, &blocks, &used);
   if (rc != 0) {
     code = rc;
     return 1;
