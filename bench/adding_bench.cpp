@@ -27,9 +27,11 @@
 #include <vector>
 
 #include "adding_run.h"
+#include "bench_daemon.h"
 #include "measured_child.h"
 #include "bindfunc.h"
 #include "bvcalls.h"
+#include "connection.h"
 #include "daemon.h"
 #include "network.h"
 #include "strings_ids.h"
@@ -154,6 +156,10 @@ struct Figures {
   long peakKb = 0;        // the run's process
   long serverPeakKb = 0;  // the daemon's process, when there is one
   double cpuSeconds = 0;  // user and system time of the run's process and the daemon's
+  // Carried out by the server of the run's own process (in-process runs only).
+  double requests = 0;
+  double writeTransactions = 0;
+  double readTransactions = 0;
 };
 
 // Notes when the run begins its first line: what comes before is its start-up (the name
@@ -181,6 +187,8 @@ Figures runChild(const brivane::NetConfig& config, const fs::path& work, const s
     connect(config, state);
     FirstLineClock clock;
     state.ghWnd = &clock;
+    const uint64_t requests0 = brivane::server::requestCount();
+    const brivane::server::TransactionCounts tx0 = brivane::server::transactionCounts();
     const auto t0 = Clock::now();
     const int32_t result =
         runAddUsers(state, list, 0, 0, mock, "BENCH.TMP", "1203712", -1, 0);
@@ -188,70 +196,39 @@ Figures runChild(const brivane::NetConfig& config, const fs::path& work, const s
     const double seconds = std::chrono::duration<double>(t1 - t0).count();
     const double startup = std::chrono::duration<double>(clock.firstLine - t0).count();
     if (result != 0) fail("the run failed with " + std::to_string(result));
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%.6f %u %.6f\n", seconds, state.addingCounts.created,
-                  startup);
+    const brivane::server::TransactionCounts tx1 = brivane::server::transactionCounts();
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%.6f %u %.6f %llu %llu %llu\n", seconds,
+                  state.addingCounts.created, startup,
+                  static_cast<unsigned long long>(brivane::server::requestCount() - requests0),
+                  static_cast<unsigned long long>(tx1.writes - tx0.writes),
+                  static_cast<unsigned long long>(tx1.reads - tx0.reads));
     brivane::setCurrentWorkstation(nullptr);
     return std::string(buf);
   });
   if (!child.ok) fail("a run failed");
   Figures f;
-  std::sscanf(child.output.c_str(), "%lf %ld %lf", &f.seconds, &f.created, &f.startup);
+  std::sscanf(child.output.c_str(), "%lf %ld %lf %lf %lf %lf", &f.seconds, &f.created,
+              &f.startup, &f.requests, &f.writeTransactions, &f.readTransactions);
   f.peakKb = child.peakKb;
   f.cpuSeconds = child.cpuSeconds;
   return f;
-}
-
-// The daemon on `net` in a process of its own: its pid and port.
-pid_t startDaemon(const fs::path& net, uint16_t& port) {
-  int pipefd[2];
-  if (pipe(pipefd) != 0) fail("pipe");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(pipefd[0]);
-    std::string error;
-    auto servers = brivane::makeLocalConnector(net.string(), error);
-    if (!servers) fail(error);
-    brivane::DaemonOptions options;
-    options.port = 0;
-    brivane::Daemon daemon(*servers, options);
-    if (!daemon.start()) fail("cannot start the daemon");
-    const uint16_t p = daemon.port();
-    if (write(pipefd[1], &p, sizeof p) != sizeof p) std::_Exit(1);
-    close(pipefd[1]);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    int sig = 0;
-    sigwait(&set, &sig);
-    daemon.stop();
-    std::_Exit(0);
-  }
-  close(pipefd[1]);
-  if (read(pipefd[0], &port, sizeof port) != sizeof port) fail("the daemon did not start");
-  close(pipefd[0]);
-  return pid;
-}
-
-struct rusage stopDaemon(pid_t pid) {
-  kill(pid, SIGTERM);
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  return usage;
 }
 
 // One run, through a daemon of its own when `viaDaemon` (its memory and time count).
 Figures measure(bool viaDaemon, const fs::path& net, const fs::path& work,
                 const std::string& list, int16_t mock) {
   if (!viaDaemon) return runChild(dirConfig(net), work, list, mock);
-  uint16_t port = 0;
-  const pid_t daemon = startDaemon(net, port);
-  Figures f = runChild(tcpConfig(port), work, list, mock);
-  const struct rusage server = stopDaemon(daemon);
-  f.serverPeakKb = server.ru_maxrss;
-  f.cpuSeconds += cpuOf(server);
+  const BenchDaemon daemon = startBenchDaemon(net.string());
+  if (daemon.pid < 0) fail("the daemon did not start");
+  Figures f = runChild(tcpConfig(daemon.port), work, list, mock);
+  const DaemonEnd server = stopBenchDaemon(daemon);
+  f.serverPeakKb = server.usage.ru_maxrss;
+  f.cpuSeconds += cpuOf(server.usage);
+  // The daemon's count includes the log-in of the run's connection and the run's start.
+  f.requests = static_cast<double>(server.requests);
+  f.writeTransactions = static_cast<double>(server.writeTransactions);
+  f.readTransactions = static_cast<double>(server.readTransactions);
   return f;
 }
 
@@ -261,9 +238,14 @@ void report(const char* transport, int size, const char* what, const Figures& f,
               people / (f.seconds - f.startup), f.cpuSeconds * 1000.0 / people,
               static_cast<double>(f.peakKb) / 1024.0);
   if (f.serverPeakKb != 0)
-    std::printf(" %.1f |\n", static_cast<double>(f.serverPeakKb) / 1024.0);
+    std::printf(" %.1f |", static_cast<double>(f.serverPeakKb) / 1024.0);
   else
-    std::printf(" - |\n");
+    std::printf(" - |");
+  if (f.requests != 0)
+    std::printf(" %.1f | %.2f | %.2f |\n", f.requests / people, f.writeTransactions / people,
+                f.readTransactions / people);
+  else
+    std::printf(" - | - | - |\n");
   std::fflush(stdout);
 }
 
@@ -284,8 +266,8 @@ int main(int argc, char** argv) {
   const fs::path work = base / "work";
   constexpr int kLater = 1000;
 
-  std::printf("| transport | list | run | people | seconds | start-up s | people/s | people/s after start-up | CPU ms/person | peak RSS MB | server peak RSS MB |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("| transport | list | run | people | seconds | start-up s | people/s | people/s after start-up | CPU ms/person | peak RSS MB | server peak RSS MB | requests/person | write transactions/person | read transactions/person |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const char* transport : {"in-process", "daemon"}) {
     const bool viaDaemon = std::string(transport) == "daemon";
     for (int size : sizes) {

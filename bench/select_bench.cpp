@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "acctrec.h"
+#include "bench_daemon.h"
 #include "bindfunc.h"
 #include "bvcalls.h"
 #include "deleting.h"
@@ -47,10 +48,17 @@ constexpr int kBenchGroupMembers = 8000;
   std::exit(1);
 }
 
-void connect(const fs::path& net, VelmoranState& state) {
+// Through the daemon on `port` when it is not 0, otherwise in-process.
+void connect(const fs::path& net, VelmoranState& state, uint16_t port = 0) {
   brivane::NetConfig c;
-  c.kind = brivane::NetConfig::Kind::dir;
-  c.path = net.string();
+  if (port != 0) {
+    c.kind = brivane::NetConfig::Kind::tcp;
+    c.host = "127.0.0.1";
+    c.port = port;
+  } else {
+    c.kind = brivane::NetConfig::Kind::dir;
+    c.path = net.string();
+  }
   std::string error;
   auto w = brivane::startWorkstation(c, {}, error);
   uint8_t id = 0;
@@ -154,7 +162,10 @@ struct Figures {
   double seconds = 0;
   long lines = 0;  // report lines written (users handled)
   long peakKb = 0;
-  double cpuSeconds = 0;
+  long serverPeakKb = 0;  // the daemon's, when there is one
+  double cpuSeconds = 0;  // the run's process and the daemon's
+  double requests = 0;    // carried out by the server
+  double writeTransactions = 0;
 };
 
 long countLines(const fs::path& file) {
@@ -169,14 +180,16 @@ long countLines(const fs::path& file) {
 
 enum class Run { List, MockDelete };
 
-Figures runChild(const fs::path& net, const fs::path& work, Run run) {
+Figures runChild(const fs::path& net, const fs::path& work, Run run, uint16_t port) {
   fs::remove_all(work);
   fs::create_directories(work);
   const ChildUsage child = runMeasured([&] {
     fs::current_path(work);
     VelmoranState state;
-    connect(net, state);
+    connect(net, state, port);
     everyColumn(state.gchange);
+    const uint64_t requests0 = brivane::server::requestCount();
+    const uint64_t writes0 = brivane::server::transactionCounts().writes;
     const auto t0 = Clock::now();
     int32_t result = 0;
     long lines = 0;
@@ -189,16 +202,35 @@ Figures runChild(const fs::path& net, const fs::path& work, Run run) {
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     if (result != 0) fail("the run failed with " + std::to_string(result));
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6f %ld\n", seconds, lines);
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%.6f %ld %llu %llu\n", seconds, lines,
+                  static_cast<unsigned long long>(brivane::server::requestCount() - requests0),
+                  static_cast<unsigned long long>(brivane::server::transactionCounts().writes -
+                                                  writes0));
     brivane::setCurrentWorkstation(nullptr);
     return std::string(buf);
   });
   if (!child.ok) fail("a run failed");
   Figures f;
-  std::sscanf(child.output.c_str(), "%lf %ld", &f.seconds, &f.lines);
+  std::sscanf(child.output.c_str(), "%lf %ld %lf %lf", &f.seconds, &f.lines, &f.requests,
+              &f.writeTransactions);
   f.peakKb = child.peakKb;
   f.cpuSeconds = child.cpuSeconds;
+  return f;
+}
+
+// One run, through a daemon of its own when `viaDaemon` (its memory and CPU count).
+Figures measure(bool viaDaemon, const fs::path& net, const fs::path& work, Run run) {
+  if (!viaDaemon) return runChild(net, work, run, 0);
+  const BenchDaemon daemon = startBenchDaemon(net.string());
+  if (daemon.pid < 0) fail("the daemon did not start");
+  Figures f = runChild(net, work, run, daemon.port);
+  const DaemonEnd server = stopBenchDaemon(daemon);
+  f.serverPeakKb = server.usage.ru_maxrss;
+  f.cpuSeconds += cpuOf(server.usage);
+  // The daemon's counts include the run's log-in.
+  f.requests = static_cast<double>(server.requests);
+  f.writeTransactions = static_cast<double>(server.writeTransactions);
   return f;
 }
 
@@ -209,8 +241,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {1000, 50000};
   const fs::path base = fs::temp_directory_path() / ("select-bench-" + std::to_string(getpid()));
-  std::printf("%-8s %-12s %10s %12s %14s %12s\n", "users", "run", "seconds", "users/s",
-              "CPU ms/user", "peak MB");
+  std::printf("| transport | users | run | seconds | users/s | CPU ms/user | peak MB |"
+              " server peak MB | requests/user | write transactions |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   for (int size : sizes) {
     // SELECT_BENCH_KEEP=DIR keeps the networks in DIR and uses them again: making 50,000
     // users takes long, the runs do not change them (the delete is a mock run).
@@ -222,19 +255,28 @@ int main(int argc, char** argv) {
       const double setup = std::chrono::duration<double>(Clock::now() - t0).count();
       std::fprintf(stderr, "(%d users made in %.1f s)\n", size, setup);
     }
-    for (Run run : {Run::List, Run::MockDelete}) {
-      const Figures f = runChild(net, base / "work", run);
-      const long users = run == Run::List ? f.lines : std::min(size, kBenchGroupMembers);
-      std::printf("%-8d %-12s %10.2f %12.0f %14.3f %12.1f\n", size,
-                  run == Run::List ? "list all" : "mock delete", f.seconds,
-                  static_cast<double>(users) / f.seconds,
-                  f.cpuSeconds * 1000.0 / static_cast<double>(users),
-                  static_cast<double>(f.peakKb) / 1024.0);
-      std::fflush(stdout);
-      // Each member's line and his home directory's.
-      if (run == Run::MockDelete && f.lines != 2 * users)
-        fail("the mock delete listed " + std::to_string(f.lines) + " lines for " +
-             std::to_string(users) + " members");
+    for (bool viaDaemon : {false, true}) {
+      for (Run run : {Run::List, Run::MockDelete}) {
+        const Figures f = measure(viaDaemon, net, base / "work", run);
+        const long users = run == Run::List ? f.lines : std::min(size, kBenchGroupMembers);
+        std::printf("| %s | %d | %s | %.2f | %.0f | %.3f | %.1f | ",
+                    viaDaemon ? "daemon" : "in-process", size,
+                    run == Run::List ? "list all" : "mock delete", f.seconds,
+                    static_cast<double>(users) / f.seconds,
+                    f.cpuSeconds * 1000.0 / static_cast<double>(users),
+                    static_cast<double>(f.peakKb) / 1024.0);
+        if (viaDaemon)
+          std::printf("%.1f | ", static_cast<double>(f.serverPeakKb) / 1024.0);
+        else
+          std::printf("- | ");
+        std::printf("%.1f | %.0f |\n", f.requests / static_cast<double>(users),
+                    f.writeTransactions);
+        std::fflush(stdout);
+        // Each member's line and his home directory's.
+        if (run == Run::MockDelete && f.lines != 2 * users)
+          fail("the mock delete listed " + std::to_string(f.lines) + " lines for " +
+               std::to_string(users) + " members");
+      }
     }
   }
   fs::remove_all(base);

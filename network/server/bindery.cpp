@@ -13,6 +13,9 @@ namespace code = protocol::code;
 
 namespace {
 
+// The set whose members a logged-in object acts as (the connection keeps its caller).
+const std::string kSecurityEquals = "SECURITY_EQUALS";
+
 bool validSecurity(uint8_t s) { return (s & 0x0F) <= 4 && (s >> 4) <= 4; }
 uint8_t readLevel(uint8_t s) { return static_cast<uint8_t>(s & 0x0F); }
 uint8_t writeLevel(uint8_t s) { return static_cast<uint8_t>(s >> 4); }
@@ -104,6 +107,7 @@ uint16_t Bindery::deleteObject(const std::string& name, uint16_t type) {
   }
   auto del = db_.prepare("DELETE FROM objects WHERE id=?");
   del.bind(1, o.id);
+  db_.noteCallersChanged();
   return del.run() ? 0 : code::kServerFailure;
 }
 
@@ -216,6 +220,7 @@ uint16_t Bindery::deleteProperty(const std::string& object, uint16_t type,
   if (!caller_.may(writeLevel(o.security), o.id)) return code::kNoPropertyDeletePrivilege;
   auto del = db_.prepare("DELETE FROM properties WHERE object_id=? AND name=?");
   del.bind(1, o.id).bind(2, property);
+  if (property == kSecurityEquals) db_.noteCallersChanged();
   return del.run() ? 0 : code::kServerFailure;
 }
 
@@ -371,8 +376,10 @@ uint16_t Bindery::deleteFromSet(const std::string& object, uint16_t type,
                                 uint16_t memberType) {
   ObjectInfo o, m;
   if (uint16_t rc = setTarget(object, type, property, member, memberType, true, o, m)) return rc;
+  const std::string prop = upperCase(property);
   auto del = db_.prepare("DELETE FROM members WHERE object_id=? AND property=? AND member_id=?");
-  del.bind(1, o.id).bind(2, upperCase(property)).bind(3, m.id);
+  del.bind(1, o.id).bind(2, prop).bind(3, m.id);
+  if (prop == kSecurityEquals) db_.noteCallersChanged();
   if (!del.run()) return code::kServerFailure;
   return db_.changes() > 0 ? 0 : code::kNotMember;
 }
@@ -414,6 +421,7 @@ std::vector<uint32_t> Bindery::setMembers(uint32_t objectId, const std::string& 
 }
 
 bool Bindery::addMember(uint32_t objectId, const std::string& property, uint32_t memberId) {
+  if (property == kSecurityEquals) db_.noteCallersChanged();
   auto s = db_.prepare(
       "INSERT OR IGNORE INTO members(object_id, property, seq, member_id) VALUES(?, ?,"
       " (SELECT COALESCE(MAX(seq), 0) + 1 FROM members WHERE object_id=? AND property=?), ?)");

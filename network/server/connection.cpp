@@ -75,7 +75,11 @@ void killAfterRequestWhenAsked() {
   if (limit > 0 && ++count == limit) ::kill(::getpid(), SIGKILL);
 }
 
+std::atomic<uint64_t> requestsCarriedOut{0};
+
 }  // namespace
+
+uint64_t requestCount() { return requestsCarriedOut.load(); }
 
 std::unique_ptr<Connection> Connection::open(const ServerFiles& files, std::string* error) {
   auto db = Database::open(files.database(), false, error);
@@ -143,6 +147,7 @@ Connection::~Connection() {
 uint8_t Connection::request(uint8_t function, const std::vector<uint8_t>& block,
                             std::vector<uint8_t>& reply) {
   reply.clear();
+  ++requestsCarriedOut;
   try {
     lastCode_ = dispatch(function, block, reply);
   } catch (...) {
@@ -157,7 +162,7 @@ uint8_t Connection::request(uint8_t function, const std::vector<uint8_t>& block,
 
 uint16_t Connection::beginUnit(protocol::BlockReader& in) {
   if (!in.atEnd()) return code::kMalformedRequest;
-  if (unit_ || !loadCaller(*db_, session_.objectId).loggedIn()) return code::kFailure;
+  if (unit_ || !currentCaller().loggedIn()) return code::kFailure;
   // The write lock is taken now, so that every request of the unit finds the database as
   // the unit left it; other connections wait for the unit's end (bounded by the busy
   // timeout).
@@ -174,9 +179,25 @@ uint16_t Connection::endUnit(protocol::BlockReader& in) {
   std::unique_ptr<Transaction> unit = std::move(unit_);
   const bool committed = commit != 0 && unit->commit();
   unit.reset();
+  // What the unit did is not what the kept caller may have been read from any more.
+  caller_.reset();
   if (committed) return 0;
   reloadLogin();
   return commit != 0 ? code::kServerFailure : 0;
+}
+
+const Caller& Connection::currentCaller() {
+  // The version is read before the caller: a commit between the two makes the next
+  // request read the caller again, never keep an older one.
+  const int64_t version = db_->dataVersion();
+  if (!caller_ || callerObject_ != session_.objectId || version < 0 ||
+      version != callerDataVersion_ || callerChanges_ != db_->callerChanges()) {
+    caller_ = loadCaller(*db_, session_.objectId);
+    callerObject_ = session_.objectId;
+    callerDataVersion_ = version;
+    callerChanges_ = db_->callerChanges();
+  }
+  return *caller_;
 }
 
 void Connection::reloadLogin() {
@@ -239,7 +260,7 @@ uint16_t Connection::dispatch(uint8_t function, const std::vector<uint8_t>& bloc
     if (!tx->begun()) return code::kServerFailure;
   }
   protocol::BlockWriter out;
-  Request r{*db_, files_, session_, loadCaller(*db_, session_.objectId), in, out, {}, false};
+  Request r{*db_, files_, session_, currentCaller(), in, out, {}, false};
   if (session_.objectId != 0 && r.caller.id == 0) {
     // The object was deleted while logged in: the connection is logged out.
     session_.objectId = 0;

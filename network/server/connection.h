@@ -54,6 +54,10 @@ const std::vector<HandlerEntry>& directoryHandlers();
 const std::vector<HandlerEntry>& queueHandlers();
 const std::vector<HandlerEntry>& connectionHandlers();
 
+// How many requests the connections of this process have carried out (the benchmarks
+// give them per account).
+uint64_t requestCount();
+
 class Connection : public ServerLink, public LoginState {
  public:
   // Opens the server's database and takes a connection number; null on failure.
@@ -78,12 +82,20 @@ class Connection : public ServerLink, public LoginState {
   uint16_t addingRunLock(protocol::BlockReader& in);
   // Back to the login state the database records, after a unit was rolled back.
   void reloadLogin();
+  // The caller of a request, inside its transaction: read again only when the login,
+  // another connection's commit (the data version) or a change of this connection's that
+  // may change a caller says it could differ from the one kept.
+  const Caller& currentCaller();
 
   ServerFiles files_;
   std::unique_ptr<Database> db_;
   SessionState session_;
   uint16_t lastCode_ = 0;
   std::unique_ptr<Transaction> unit_;  // the open unit of work, if any
+  std::optional<Caller> caller_;       // kept for the next request, see currentCaller()
+  uint32_t callerObject_ = 0;
+  int64_t callerDataVersion_ = -1;
+  uint64_t callerChanges_ = 0;
 };
 
 // Helpers shared by the handlers.

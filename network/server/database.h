@@ -48,6 +48,8 @@ class Statement {
   bool failed_ = false;
 };
 
+class Checkpointer;
+
 class Database {
  public:
   // Opens (creating when asked) the database file: WAL, synchronous NORMAL, foreign keys
@@ -65,12 +67,30 @@ class Database {
   int changes() const;
   std::string lastError() const;
   sqlite3* handle() { return db_; }
+  // Counts, on this connection, changes that may change who a logged-in object is to the
+  // server (an object deleted, a security equivalence added or taken away), so that a
+  // connection knows when the caller it keeps must be read again.
+  void noteCallersChanged() { ++callerChanges_; }
+  uint64_t callerChanges() const { return callerChanges_; }
+  // Changes committed by other connections since the last call's transaction began
+  // differ from this number (-1 when it cannot be read): PRAGMA data_version.
+  int64_t dataVersion();
 
  private:
   explicit Database(sqlite3* db) : db_(db) {}
   sqlite3* db_;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
+  uint64_t callerChanges_ = 0;
+  std::shared_ptr<Checkpointer> checkpointer_;
 };
+
+// How many transactions this process committed, writers and readers apart (the
+// benchmarks give them per account).
+struct TransactionCounts {
+  uint64_t writes = 0;
+  uint64_t reads = 0;
+};
+TransactionCounts transactionCounts();
 
 // BEGIN IMMEDIATE (writers) or BEGIN (readers); rolls back in the destructor unless
 // commit() succeeded.
@@ -85,6 +105,7 @@ class Transaction {
 
  private:
   Database& db_;
+  bool write_;
   bool begun_ = false;
   bool done_ = false;
 };

@@ -260,12 +260,32 @@ bool FileSystem::dropBelow(const Place& place) {
   return true;
 }
 
-bool FileSystem::recordDirectory(const Place& place, uint32_t owner) {
+bool FileSystem::recordsAtOrBelow(const Place& place) {
+  std::string low = place.rel.empty() ? std::string() : place.rel + "\\";
+  std::string high = place.rel.empty() ? std::string("\x7F") : place.rel + "]";
+  for (const char* table : {"trustees", "entries"}) {
+    auto one = db_.prepare(std::string("SELECT 1 FROM ") + table +
+                           " WHERE volume=? AND path=? LIMIT 1");
+    one.bind(1, place.volume).bind(2, place.rel);
+    auto below = db_.prepare(std::string("SELECT 1 FROM ") + table +
+                             " WHERE volume=? AND path>=? AND path<? LIMIT 1");
+    below.bind(1, place.volume).bind(2, low).bind(3, high);
+    // A look-up that fails counts as a find: the removal then reports the failure.
+    if (!one.valid() || !below.valid() || one.step() || one.failed() || below.step() ||
+        below.failed())
+      return true;
+  }
+  return false;
+}
+
+bool FileSystem::recordDirectory(const Place& place, uint32_t owner, uint8_t maxRights) {
   auto s = db_.prepare(
-      "INSERT INTO entries(volume, path, is_dir, owner_id, created) VALUES(?, ?, 1, ?, ?)"
+      "INSERT INTO entries(volume, path, is_dir, owner_id, created, max_rights)"
+      " VALUES(?, ?, 1, ?, ?, ?)"
       " ON CONFLICT(volume, path) DO UPDATE SET is_dir=1, owner_id=excluded.owner_id,"
-      " created=excluded.created");
+      " created=excluded.created, max_rights=excluded.max_rights");
   s.bind(1, place.volume).bind(2, place.rel).bind(3, owner).bind(4, static_cast<int64_t>(std::time(nullptr)));
+  s.bind(5, maxRights);
   return s.run();
 }
 
@@ -277,11 +297,10 @@ uint16_t FileSystem::createDirectory(const Place& place, uint8_t maxRights) {
   if (host.exists) return code::kFailure;
   if (!(rights(place.parent()) & protocol::kRightCreate)) return code::kNoCreatePrivilege;
   // A directory made anew starts clean: assignments left from an earlier one of the same
-  // name (removed through the host file system) do not come back.
-  if (!dropBelow(place) || !recordDirectory(place, callerOwnerId())) return code::kServerFailure;
-  auto mr = db_.prepare("UPDATE entries SET max_rights=? WHERE volume=? AND path=?");
-  mr.bind(1, maxRights).bind(2, place.volume).bind(3, place.rel);
-  if (!mr.run()) return code::kServerFailure;
+  // name (removed through the host file system) do not come back. Usually there are none:
+  // one look-up per table says whether there is anything to remove.
+  if (recordsAtOrBelow(place) && !dropBelow(place)) return code::kServerFailure;
+  if (!recordDirectory(place, callerOwnerId(), maxRights)) return code::kServerFailure;
   if (!makeDirectory(host.path.parent_path(), host.path.filename().string())) return code::kFailure;
   return 0;
 }

@@ -100,7 +100,7 @@ class FileSystem {
   uint32_t blocksInUse(uint32_t objectId, uint8_t volume);
 
   // Entries known to the database (set-up and tools).
-  bool recordDirectory(const Place& place, uint32_t owner);
+  bool recordDirectory(const Place& place, uint32_t owner, uint8_t maxRights);
   uint32_t ownerOf(const Place& place);
 
  private:
@@ -110,6 +110,8 @@ class FileSystem {
                  EntryInfo& out);
   uint32_t callerOwnerId();
   bool dropBelow(const Place& place);
+  // Whether assignments or entries are recorded for the place or below it.
+  bool recordsAtOrBelow(const Place& place);
 
   Database& db_;
   const ServerFiles& files_;

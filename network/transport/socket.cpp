@@ -30,6 +30,7 @@ int pollSockets(PollFd* fds, unsigned long n, int timeoutMs) { return WSAPoll(fd
 int closeNative(NativeSocket s) { return closesocket(s); }
 bool interrupted() { return false; }
 bool inProgress() { return WSAGetLastError() == WSAEWOULDBLOCK; }
+bool wouldBlock() { return WSAGetLastError() == WSAEWOULDBLOCK; }
 constexpr int kShutBoth = SD_BOTH;
 void setNonBlocking(NativeSocket s, bool on) {
   u_long mode = on ? 1 : 0;
@@ -54,6 +55,7 @@ int pollSockets(PollFd* fds, unsigned long n, int timeoutMs) {
 int closeNative(NativeSocket s) { return ::close(s); }
 bool interrupted() { return errno == EINTR; }
 bool inProgress() { return errno == EINPROGRESS; }
+bool wouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINPROGRESS; }
 constexpr int kShutBoth = SHUT_RDWR;
 void setNonBlocking(NativeSocket s, bool on) {
   int flags = fcntl(s, F_GETFL, 0);
@@ -204,25 +206,26 @@ Deadline deadlineIn(int ms) {
   return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
 }
 
+// Sends and receives try the socket first and wait only when it would block: a request
+// and its reply usually fit the socket's buffers, so most calls make no poll at all.
 NetStatus Socket::sendAll(const uint8_t* data, std::size_t size, Deadline by) {
+  if (!valid()) return NetStatus::closed;
   std::size_t done = 0;
   while (done < size) {
-    NetStatus st = waitFor(true, remainingMs(by));
-    if (st != NetStatus::ok) return st;
 #ifdef _WIN32
     int n = ::send(native(handle_), reinterpret_cast<const char*>(data + done),
                    static_cast<IoSize>(size - done), 0);
 #else
     ssize_t n = ::send(native(handle_), data + done, size - done, MSG_NOSIGNAL);
 #endif
-    if (n < 0) {
-      if (interrupted() || inProgress()) continue;
-#ifndef _WIN32
-      if (errno == EAGAIN || errno == EWOULDBLOCK) continue;
-#endif
-      return NetStatus::closed;
+    if (n >= 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
     }
-    done += static_cast<std::size_t>(n);
+    if (interrupted()) continue;
+    if (!wouldBlock()) return NetStatus::closed;
+    NetStatus st = waitFor(true, remainingMs(by));
+    if (st != NetStatus::ok) return st;
   }
   return NetStatus::ok;
 }
@@ -230,12 +233,9 @@ NetStatus Socket::sendAll(const uint8_t* data, std::size_t size, Deadline by) {
 NetStatus Socket::waitReadable(int timeoutMs) { return waitFor(false, timeoutMs); }
 
 NetStatus Socket::recvAll(uint8_t* data, std::size_t size, Deadline by) {
+  if (!valid()) return NetStatus::closed;
   std::size_t done = 0;
   while (done < size) {
-    // The deadline holds for the whole: a peer that sends a byte now and then gains nothing.
-    NetStatus st = waitFor(false, remainingMs(by));
-    if (st == NetStatus::timeout && done > 0) return NetStatus::failed;
-    if (st != NetStatus::ok) return st;
 #ifdef _WIN32
     int n = ::recv(native(handle_), reinterpret_cast<char*>(data + done),
                    static_cast<IoSize>(size - done), 0);
@@ -243,14 +243,16 @@ NetStatus Socket::recvAll(uint8_t* data, std::size_t size, Deadline by) {
     ssize_t n = ::recv(native(handle_), data + done, size - done, 0);
 #endif
     if (n == 0) return NetStatus::closed;
-    if (n < 0) {
-      if (interrupted() || inProgress()) continue;
-#ifndef _WIN32
-      if (errno == EAGAIN || errno == EWOULDBLOCK) continue;
-#endif
-      return NetStatus::closed;
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
     }
-    done += static_cast<std::size_t>(n);
+    if (interrupted()) continue;
+    if (!wouldBlock()) return NetStatus::closed;
+    // The deadline holds for the whole: a peer that sends a byte now and then gains nothing.
+    NetStatus st = waitFor(false, remainingMs(by));
+    if (st == NetStatus::timeout && done > 0) return NetStatus::failed;
+    if (st != NetStatus::ok) return st;
   }
   return NetStatus::ok;
 }

@@ -424,6 +424,17 @@ int16_t do_it(VelmoranState& state, UserLookup& /*server*/) {
   uint16_t code = BVBEGINUNITOFWORK(conn);
   const bool unit = code == 0;
   if (!unit) reportUserError(state, username, IDS_ERROR_CREATING_USER_ACCOUNT, code);
+  // While the unit is open, what the account's requests read and write is kept.
+  struct UnitAccount {
+    VelmoranState::AccountInUnit& account;
+    UnitAccount(VelmoranState::AccountInUnit& a, const std::string& name, bool open)
+        : account(a) {
+      account = VelmoranState::AccountInUnit{};
+      account.open = open;
+      account.name = name;
+    }
+    ~UnitAccount() { account = VelmoranState::AccountInUnit{}; }
+  } unitAccount(state.unitAccount, username, unit);
   if (code == 0) code = createUser(state, username, password);
   if (code == 0) {
     printStatus(state, loadText(IDS_WRITING_ACCOUNT_RESTRICTIONS));
@@ -520,6 +531,14 @@ int32_t runAddUsers(VelmoranState& state, const std::string& filename, int16_t c
     checkProgress(state.ghWnd);
     return state.contflag == 0;
   };
+  // The volume numbers looked up during the run are the run's only.
+  struct VolumeNumbers {
+    std::vector<std::pair<std::string, uint16_t>>& numbers;
+    explicit VolumeNumbers(std::vector<std::pair<std::string, uint16_t>>& n) : numbers(n) {
+      numbers.clear();
+    }
+    ~VolumeNumbers() { numbers.clear(); }
+  } volumeNumbers(state.volumeNumbers);
   if (cancelled()) return 1;
   if (!startAddonRun(state.addon)) {
     runProcessError(state, loadText(IDS_SYSTEM_RANDOM_SOURCE_CANNOT_BE));

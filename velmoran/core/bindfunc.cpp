@@ -16,8 +16,15 @@ namespace {
 }  // namespace
 
 uint16_t getUserObjectID(VelmoranState& state, const std::string& username, uint32_t& id) {
+  VelmoranState::AccountInUnit& account = state.unitAccount;
+  if (account.holds(username) && account.id != 0) {
+    id = account.id;
+    return 0;
+  }
   id = 0;
-  return BVGETOBJECTID(state.gconn, username.c_str(), kObjectTypeUser, &id);
+  const uint16_t rc = BVGETOBJECTID(state.gconn, username.c_str(), kObjectTypeUser, &id);
+  if (rc == 0 && account.holds(username)) account.id = id;
+  return rc;
 }
 
 std::string objectIdHex(uint32_t id) {
@@ -39,19 +46,36 @@ std::string objectIdHex(uint32_t id) {
 std::string mailDirectoryPath(uint32_t id) { return "SYS:\\MAIL\\" + objectIdHex(id); }
 
 uint16_t readLoginControl(VelmoranState& state, const std::string& username) {
+  VelmoranState::AccountInUnit& account = state.unitAccount;
+  if (account.holds(username) && account.loginControlKnown) {
+    state.linfo = account.loginControl;
+    return 0;
+  }
   uint8_t value[kPropertySegment] = {};
   uint16_t rc = BVREADPROPERTYVALUE(state.gconn, username.c_str(), kObjectTypeUser,
                                     kLoginControl, 1, value, nullptr, nullptr);
   if (rc != 0) return rc;
   std::memcpy(&state.linfo, value, sizeof state.linfo);
+  if (account.holds(username)) {
+    account.loginControl = state.linfo;
+    account.loginControlKnown = true;
+  }
   return 0;
 }
 
 uint16_t writeLoginControl(VelmoranState& state, const std::string& username) {
   uint8_t value[kPropertySegment];
   std::memcpy(value, &state.linfo, sizeof value);
-  return BVWRITEPROPERTYVALUE(state.gconn, username.c_str(), kObjectTypeUser, kLoginControl,
-                              1, value, 0);
+  const uint16_t rc = BVWRITEPROPERTYVALUE(state.gconn, username.c_str(), kObjectTypeUser,
+                                           kLoginControl, 1, value, 0);
+  VelmoranState::AccountInUnit& account = state.unitAccount;
+  if (account.holds(username)) {
+    // A write that failed left the server's value as it was, but which one that is, is
+    // read again rather than guessed.
+    account.loginControl = state.linfo;
+    account.loginControlKnown = rc == 0;
+  }
+  return rc;
 }
 
 void reportUserError(VelmoranState& state, const std::string& name, int message,

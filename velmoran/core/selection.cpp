@@ -74,6 +74,16 @@ int32_t selectedStep(VelmoranState& state, SelectionRun& run, const std::string&
     if (supervisor) return 0;  // never modified, and left out of a modify list
     result = writeUserSelection(state, username);
   }
+  // A list line reads the user's record once for all its columns.
+  struct OneRead {
+    VelmoranState::AccountInUnit& account;
+    OneRead(VelmoranState::AccountInUnit& a, const std::string& name, bool on) : account(a) {
+      account = VelmoranState::AccountInUnit{};
+      account.open = on;
+      account.name = name;
+    }
+    ~OneRead() { account = VelmoranState::AccountInUnit{}; }
+  } oneRead(state.unitAccount, username, run.toggle == kModeList);
   const uint16_t rc = bufferUserSelection(state, username);
   printBuffer(state, run.write_to_screen, run.stdFilename, run.reqFilename);
   return result != 0 ? result : rc;
@@ -96,6 +106,15 @@ void showCandidate(VelmoranState& state, SelectionRun& run, const std::string& u
 // user in hand does not disturb the scan: it goes on from the last object number.
 template <typename Select>
 int32_t walkAllUsers(VelmoranState& state, SelectionRun& run, Select selects) {
+  // A list run looks each volume's and group's name up once.
+  struct Names {
+    VelmoranState::RunNames& names;
+    Names(VelmoranState::RunNames& n, bool on) : names(n) {
+      names = VelmoranState::RunNames{};
+      names.on = on;
+    }
+    ~Names() { names = VelmoranState::RunNames{}; }
+  } runNames(state.runNames, run.toggle == kModeList);
   int32_t result = 0;
   uint32_t id = kScanFromStart;
   for (;;) {

@@ -7,7 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "acctrec.h"
 #include "adding_counts.h"
@@ -106,6 +109,27 @@ struct VelmoranState {
   AddingJournal* journal = nullptr;
   bool linkLost = false;
   bool stopRun = false;
+  // What a run knows of the account in hand: while the adding run's unit of work for it
+  // is open nobody else writes to the server, so the object id and the LOGIN_CONTROL
+  // value it read or wrote last are the server's own; a list run reads each user's
+  // record once for all the columns of his line.
+  struct AccountInUnit {
+    bool open = false;
+    std::string name;
+    uint32_t id = 0;  // 0: not looked up yet
+    bool loginControlKnown = false;
+    LOGIN_CONTROL_RECORD loginControl{};
+    bool holds(const std::string& username) const { return open && name == username; }
+  } unitAccount;
+  // The volume numbers the run has looked up, by volume name (a run's volumes stay).
+  std::vector<std::pair<std::string, uint16_t>> volumeNumbers;
+  // The names a list run has looked up, kept for the run (`on`): volume names by number
+  // (empty: no such volume) and object names by id.
+  struct RunNames {
+    bool on = false;
+    std::map<uint16_t, std::string> volumes;
+    std::map<uint32_t, std::string> objects;
+  } runNames;
 
   // The entry points of the runs the dispatcher calls.
   RunFunctions runs;

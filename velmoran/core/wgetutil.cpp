@@ -353,17 +353,24 @@ int16_t getVolRestrictions(VelmoranState& state, uint32_t userID, uint16_t volum
   limit = 0;
   inUse = 0;
   code = 0;
-  char volumeName[kNameSize] = {};
-  uint16_t rc = BVGETVOLUMENAME(state.gconn, volume, volumeName);
-  if (rc == kNoSuchVolume) return 0;
-  if (rc != 0) {
-    code = rc;
-    return 0;
+  VelmoranState::RunNames& names = state.runNames;
+  auto known = names.on ? names.volumes.find(volume) : names.volumes.end();
+  if (known != names.volumes.end()) {
+    name = known->second;
+  } else {
+    char volumeName[kNameSize] = {};
+    const uint16_t rc = BVGETVOLUMENAME(state.gconn, volume, volumeName);
+    if (rc != 0 && rc != kNoSuchVolume) {
+      code = rc;
+      return 0;
+    }
+    if (rc == 0) name = recordText(volumeName, sizeof volumeName);
+    if (names.on) names.volumes.emplace(volume, name);
   }
-  name = recordText(volumeName, sizeof volumeName);
   if (name.empty()) return 0;
   uint32_t blocks = 0, used = 0;
-  rc = BVGETOBJDISKRESTRICTIONS(state.gconn, static_cast<uint8_t>(volume), userID, &blocks, &used);
+  const uint16_t rc = BVGETOBJDISKRESTRICTIONS(state.gconn, static_cast<uint8_t>(volume),
+                                               userID, &blocks, &used);
   if (rc != 0) {
     code = rc;
     return 1;
@@ -375,9 +382,18 @@ int16_t getVolRestrictions(VelmoranState& state, uint32_t userID, uint16_t volum
 
 uint16_t writeVolRestrictions(VelmoranState& state, const std::string& name, uint32_t userID,
                               uint32_t limit) {
+  // The adding run looks each volume's number up once (see runAddUsers).
+  const bool adding = state.unitAccount.open;
   uint16_t volume = 0;
-  uint16_t rc = BVGETVOLUMENUMBER(state.gconn, name.c_str(), &volume);
-  if (rc != 0) return rc;
+  auto known = std::find_if(state.volumeNumbers.begin(), state.volumeNumbers.end(),
+                            [&](const auto& v) { return v.first == name; });
+  if (adding && known != state.volumeNumbers.end()) {
+    volume = known->second;
+  } else {
+    uint16_t rc = BVGETVOLUMENUMBER(state.gconn, name.c_str(), &volume);
+    if (rc != 0) return rc;
+    if (adding) state.volumeNumbers.emplace_back(name, volume);
+  }
   const uint32_t blocks = limit >= kNoVolumeLimit ? kNoVolumeLimit : limit / 4;
   return BVSETOBJECTVOLSPACELIMIT(state.gconn, volume, userID, blocks);
 }
@@ -474,10 +490,16 @@ uint16_t readGroupNames(VelmoranState& state, const std::string& user,
       uint32_t id = 0;
       std::memcpy(&id, value + 4 * k, sizeof id);
       if (id == 0) break;
-      char name[kNameSize] = {};
-      rc = BVGETOBJECTNAME(state.gconn, id, name, nullptr);
-      if (rc != 0) return rc;
-      names.push_back(recordText(name, sizeof name));
+      VelmoranState::RunNames& known = state.runNames;
+      auto it = known.on ? known.objects.find(id) : known.objects.end();
+      if (it == known.objects.end()) {
+        char name[kNameSize] = {};
+        rc = BVGETOBJECTNAME(state.gconn, id, name, nullptr);
+        if (rc != 0) return rc;
+        it = known.objects.emplace(id, recordText(name, sizeof name)).first;
+      }
+      names.push_back(it->second);
+      if (!known.on) known.objects.clear();
     }
     if (more == 0) break;
   }
@@ -513,15 +535,14 @@ uint16_t addGroupBelongedTo(VelmoranState& state, const std::string& user,
   const uint16_t conn = state.gconn;
   const char* u = user.c_str();
   const char* g = group.c_str();
-  uint16_t rc = BVISOBJECTINSET(conn, u, kObjectTypeUser, kGroupsImIn, g, kObjectTypeGroup);
-  if (rc == 0 || rc == kAlreadyMember) return 0;
+  // Added at once: "already a member" says what a membership test would have said.
+  uint16_t rc = BVADDOBJECTTOSET(conn, u, kObjectTypeUser, kGroupsImIn, g, kObjectTypeGroup);
+  if (rc == kAlreadyMember) return 0;
   if (rc == kNoSuchProperty) {
     rc = BVCREATEPROPERTY(conn, u, kObjectTypeUser, kGroupsImIn, kSetProperty, kSecurityLoggedIn);
     if (rc != 0) return rc;
-  } else if (rc != kNotMember) {
-    return rc;
+    rc = BVADDOBJECTTOSET(conn, u, kObjectTypeUser, kGroupsImIn, g, kObjectTypeGroup);
   }
-  rc = BVADDOBJECTTOSET(conn, u, kObjectTypeUser, kGroupsImIn, g, kObjectTypeGroup);
   if (rc != 0) return rc;
   // The two other sets may already hold the name when an earlier change stopped half
   // way; the membership is then complete.

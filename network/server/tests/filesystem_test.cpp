@@ -446,6 +446,31 @@ TEST(ExtendedDirectory, ServerWithoutItAnswersFBh) {
   fs::remove_all(dir);
 }
 
+// A directory made anew where one was removed through the host file system starts clean:
+// the assignments of the old one and of its subdirectories do not come back, while those
+// of a neighbour whose name begins alike stay.
+TEST_F(ServerTest, ADirectoryMadeAgainStartsWithoutTheOldAssignments) {
+  Client admin = supervisor();
+  Client jdoe = user("JDOE");
+  const uint32_t id = admin.idOf("JDOE");
+  for (const char* path : {"SYS:OLD", "SYS:OLD\\SUB", "SYS:OLDER"})
+    ASSERT_EQ(0, admin.call(req::createDirectory(path))) << path;
+  for (const char* path : {"SYS:OLD", "SYS:OLD\\SUB", "SYS:OLDER"})
+    ASSERT_EQ(0, admin.call(req::addTrustee(path, id, 0x41))) << path;
+  fs::remove_all(sys() / "OLD");
+  ASSERT_EQ(0, admin.call(req::createDirectory("SYS:OLD")));
+  ASSERT_EQ(0, admin.call(req::createDirectory("SYS:OLD\\SUB")));
+  const struct {
+    const char* path;
+    uint16_t rights;
+  } cases[] = {{"SYS:OLD", 0}, {"SYS:OLD\\SUB", 0}, {"SYS:OLDER", 0x41}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_EQ(0, jdoe.call(req::effectiveRights(c.path)));
+    EXPECT_EQ(c.rights, jdoe.read().u16());
+  }
+}
+
 }  // namespace
 }  // namespace testing
 }  // namespace brivane

@@ -170,6 +170,29 @@ TEST_F(ServerTest, AnObjectReadsItsOwnLevelTwoProperties) {
             jdoe.call(req::setOp(svc::kAddObjectToSet, "JDOE", kUser, "SECURITY_EQUALS", "SUPERVISOR", kUser)));
 }
 
+// What a connection's own requests change in who it is counts from its next request, and
+// a unit that is rolled back takes the change back with it.
+TEST_F(ServerTest, AConnectionsOwnChangesToItsEquivalencesCountAtOnce) {
+  Client admin = supervisor();
+  ASSERT_EQ(0, admin.createUser("BOSS", "pw"));
+  ASSERT_EQ(0, admin.call(req::setOp(svc::kAddObjectToSet, "BOSS", kUser, "SECURITY_EQUALS",
+                                     "SUPERVISOR", kUser)));
+  Client boss = connect();
+  ASSERT_EQ(0, boss.login("BOSS", "pw"));
+  ASSERT_EQ(0, boss.call(req::createObject("MADE1", kUser)));
+
+  const Req dropEquivalence =
+      req::setOp(svc::kDeleteObjectFromSet, "BOSS", kUser, "SECURITY_EQUALS", "SUPERVISOR", kUser);
+  ASSERT_EQ(0, boss.call(req::make(0xF2, req::sub(svc::kBeginUnit))));
+  ASSERT_EQ(0, boss.call(dropEquivalence));
+  EXPECT_EQ(code::kNoObjectCreatePrivilege, boss.call(req::createObject("MADE2", kUser)));
+  ASSERT_EQ(0, boss.call(req::make(0xF2, req::sub(svc::kEndUnit).u8(0))));
+  EXPECT_EQ(0, boss.call(req::createObject("MADE3", kUser)));
+
+  ASSERT_EQ(0, boss.call(dropEquivalence));
+  EXPECT_EQ(code::kNoObjectCreatePrivilege, boss.call(req::createObject("MADE4", kUser)));
+}
+
 }  // namespace
 }  // namespace testing
 }  // namespace brivane
