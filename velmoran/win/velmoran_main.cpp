@@ -71,6 +71,14 @@ int showUsage() {
   return kExitUsage;
 }
 
+// The one start-up of the program, its messages in real message boxes.
+void start(velm::VelmoranState& state, velm::win::Win32MessageBoxes& boxes) {
+  velm::StartupPlatform platform;
+  platform.windowsDirectory = windowsDirectory();
+  platform.boxes = &boxes;
+  velm::startProgram(state, platform);
+}
+
 // The scripted form: one command string under its progress dialog, then the end.
 int runOneCommand(const std::string& command) {
   velm::win::ResourceLibrary library;
@@ -79,10 +87,7 @@ int runOneCommand(const std::string& command) {
 
   velm::VelmoranState state;
   velm::win::Win32MessageBoxes boxes(nullptr);
-  velm::StartupPlatform platform;
-  platform.windowsDirectory = windowsDirectory();
-  platform.boxes = &boxes;
-  velm::startProgram(state, platform);
+  start(state, boxes);
   state.str = command;
   state.menuNumber = velm::menuNumberForCommand(state.str);
 
@@ -106,10 +111,7 @@ int runMainWindow(HINSTANCE instance, int show) {
 
   velm::VelmoranState state;
   velm::win::Win32MessageBoxes boxes(nullptr);
-  velm::StartupPlatform platform;
-  platform.windowsDirectory = windowsDirectory();
-  platform.boxes = &boxes;
-  velm::startProgram(state, platform);
+  start(state, boxes);
 
   if (!velm::win::registerMainWindowClass(instance, library.handle())) {
     MessageBoxA(nullptr, velm::loadText(IDS_ERROR_REGISTERING_WINDOW_CLASS).c_str(), nullptr,

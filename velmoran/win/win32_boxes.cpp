@@ -1,5 +1,7 @@
 #include "win32_boxes.h"
 
+#include "msgbox.h"
+
 namespace velm::win {
 
 UINT messageBoxStyle(MbIcon icon, MbButtons buttons) {
@@ -40,13 +42,7 @@ MbAnswer messageBoxAnswer(int id, MbButtons buttons) {
     default:
       break;
   }
-  switch (buttons) {
-    case MbButtons::Ok: return MbAnswer::Ok;
-    case MbButtons::YesNo: return MbAnswer::No;
-    case MbButtons::OkCancel:
-    case MbButtons::YesNoCancel: return MbAnswer::Cancel;
-  }
-  return MbAnswer::Cancel;
+  return cautiousAnswer(buttons);
 }
 
 MbAnswer Win32MessageBoxes::show(const std::string& text, const std::string& caption,
