@@ -2,8 +2,12 @@
 # Renders VELMORAN.EXE's main window and every dialog it shows today to PNG pictures, for
 # review by eye: the program runs under Wine on an X server of its own against a
 # daemon, is driven by key events, and each window is captured from the screen with xwd.
-# Known: a dialog opened from inside the viewer (Goto Page, a box of a failed opening)
-# stays unpainted (black) on this X server although it works (the tests drive it).
+# Wine draws the frames itself (no window manager runs), so each picture has its caption.
+# Known: some dialogs stay unpainted (black) on this X server although they work (the
+# tests drive them): Goto Page, the File Open dialog, the help window. Their X windows are
+# mapped at the right place with the screen's depth, the program then waits idle for
+# messages, and neither time (16 s), a remap, the pointer nor a key gets them painted; the
+# script names every picture that stayed black.
 # Usage: scripts/render_windows.sh [OUT_DIR]   (default build/pictures; needs both builds)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,10 +43,18 @@ shot() {
     # What the screen shows where the window lies (its own picture can be stale).
     eval "$(xdotool getwindowgeometry --shell "$(window "$2")")"
     xwd -silent -root | "$convert" xwd:- -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/$1.png"
-    [ "$("$convert" "$out/$1.png" -format '%[fx:mean>0.02]' info:)" = 1 ] && break
+    if [ "$("$convert" "$out/$1.png" -format '%[fx:mean>0.02]' info:)" = 1 ]; then
+      echo "$out/$1.png"
+      return 0
+    fi
   done
-  echo "$out/$1.png"
+  echo "render_windows: $out/$1.png stayed unpainted (black)" >&2
+  unpainted="$unpainted $1"
 }
+unpainted=
+# gone WINDOW-ID: waits until the window has left the screen (Wine takes a while without a
+# window manager), so the next window of the same caption is not taken for it.
+gone() { waitfor "! xwininfo -id $1 2>/dev/null | grep -q IsViewable" 50 || true; }
 
 printf 'Pictures-1\n' > "$work/pw"
 "$bin/brivane" init "$work/net" --server FS1 --password-file "$work/pw" >/dev/null
@@ -68,6 +80,8 @@ export DISPLAY=":$(head -1 "$work/display")"
 [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Courier /d 'Liberation Mono' /f \
   >/dev/null 2>&1 || true
+# Windows Wine places and frames itself: the caption bars are in the pictures.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
 
 wine "$winbin/VELMORAN.EXE" >/dev/null 2>&1 &
 shot main_window '^Velmoran v1.3'
@@ -99,11 +113,16 @@ waitfor "[ -z \"\$(window '^Velmoran Help')\" ]" 50 || true
 
 key "$main" alt+h a
 shot not_yet '^Error$'
-key "$(window '^Error$')" Return
+box=$(window '^Error$')
+key "$box" Return
+gone "$box"
 
 key "$main" alt+v l   # Modify/List Report: PASSIT.FIL does not exist
 shot viewer_missing '^Error$'
-key "$(window '^Error$')" Return
+box=$(window '^Error$')
+key "$box" Return
+gone "$box"
 
 key "$main" alt+f x
 waitfor "[ -z \"\$(window '^Velmoran v1.3')\" ]" 50 || true
+[ -z "$unpainted" ] || { echo "render_windows: unpainted:$unpainted" >&2; exit 2; }
