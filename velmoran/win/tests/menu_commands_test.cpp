@@ -122,7 +122,9 @@ TEST_F(MenuCommandsTest, EveryCommandOpensItsDialogsInOrder) {
   for (const MenuCase& c : menuCases()) covered.insert(c.id);
   for (int id : velm::forms::menuCommandIds()) {
     SCOPED_TRACE(id);
-    if (id != IDM_EXIT && id != IDM_HELP_CONTENTS) EXPECT_EQ(covered.count(id), 1u);
+    if (id != IDM_EXIT && id != IDM_HELP_CONTENTS) {
+      EXPECT_EQ(covered.count(id), 1u);
+    }
   }
 
   HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -131,7 +133,7 @@ TEST_F(MenuCommandsTest, EveryCommandOpensItsDialogsInOrder) {
   // This program's dialogs, each noted as it opens; the progress dialog notes its command.
   std::string opened, command;
   const velm::forms::DialogTable real = velm::win::win32Dialogs(params);
-  for (int k = 0; k < velm::forms::kDialogCount; ++k) {
+  for (std::size_t k = 0; k < real.size(); ++k) {
     if (!real[k]) continue;
     const auto dialog = static_cast<velm::forms::Dialog>(k);
     params.dialogs[k] = [&, dialog, run = real[k]](velm::forms::MainWindowState& m) {
@@ -176,7 +178,7 @@ TEST_F(MenuCommandsTest, EveryCommandOpensItsDialogsInOrder) {
       });
     }
     DialogScript script(std::move(steps));
-    SendMessageA(w, WM_COMMAND, c.id, 0);
+    SendMessageA(w, WM_COMMAND, static_cast<WPARAM>(c.id), 0);
     EXPECT_TRUE(script.finished());
     const std::string file = state.FileName;
     EXPECT_EQ(opened, c.opened);
