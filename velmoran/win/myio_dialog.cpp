@@ -187,6 +187,12 @@ void directoriesNotice(HWND hDlg, WORD code) {
   }
 }
 
+// Both forms of the dialog: OK is offered only while the name field holds something.
+void nameNotice(HWND hDlg, WORD notice) {
+  if (notice == EN_CHANGE)
+    EnableWindow(GetDlgItem(hDlg, IDOK), GetWindowTextLengthA(GetDlgItem(hDlg, IDC_IO_NAME)) > 0);
+}
+
 void cancel(HWND hDlg) {
   if (FileDialogParams* p = paramsOf(hDlg)) restoreHome(*p);
   EndDialog(hDlg, 0);
@@ -197,10 +203,7 @@ INT_PTR route(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG: return openDialog(hDlg, lParam);
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
-        case IDC_IO_NAME:
-          if (HIWORD(wParam) == EN_CHANGE)
-            EnableWindow(GetDlgItem(hDlg, IDOK), GetWindowTextLengthA(GetDlgItem(hDlg, IDC_IO_NAME)) > 0);
-          return TRUE;
+        case IDC_IO_NAME: nameNotice(hDlg, HIWORD(wParam)); return TRUE;
         case IDC_IO_FILES: filesNotice(hDlg, HIWORD(wParam)); return TRUE;
         case IDC_IO_DIRS: directoriesNotice(hDlg, HIWORD(wParam)); return TRUE;
         case IDOK: choose(hDlg, false); return TRUE;
@@ -323,10 +326,7 @@ INT_PTR CALLBACK HOMEDIALOGMSGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARA
     case WM_INITDIALOG: return openHome(hDlg, lParam);
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
-        case IDC_IO_NAME:
-          if (HIWORD(wParam) == EN_CHANGE)
-            EnableWindow(GetDlgItem(hDlg, IDOK), GetWindowTextLengthA(GetDlgItem(hDlg, IDC_IO_NAME)) > 0);
-          return TRUE;
+        case IDC_IO_NAME: nameNotice(hDlg, HIWORD(wParam)); return TRUE;
         case IDC_IO_FILES: volumesNotice(hDlg, HIWORD(wParam)); return TRUE;
         case IDC_IO_DIRS: homeDirectoriesNotice(hDlg, HIWORD(wParam)); return TRUE;
         case IDOK: acceptHome(hDlg); return TRUE;
