@@ -1,6 +1,7 @@
 #include "commandtable.h"
 
 #include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <vector>
 
@@ -291,12 +292,30 @@ const std::vector<MenuCommand>& menuCommands() {
 }  // namespace
 
 const char* dialogTemplateName(Dialog dialog) {
-  static const char* const kNames[kDialogCount] = {
-      "DLG_MYIO",     "DLG_MYIO",     "DLG_TEMPL",    "DLG_SERVER",   "DLG_ADDUSER",
-      "DLG_ADDUSERI", "DLG_USERIRPT", "DLG_PELLIXOR", "DLG_GC_SURE",  "DLG_CR_GROUP",
-      "DLG_CR_TODAY", "DLG_CR_EXPIR", "DLG_CR_LOGIN", "DLG_SELUSER",  "DLG_IDDTEMPL",
-      "DLG_GC_RESTR", "DLG_STATUS",   "DLG_VIEWLIST", "DLG_ABOUT"};
-  return kNames[static_cast<int>(dialog)];
+  struct Entry {
+    Dialog dialog;
+    const char* name;
+  };
+  static constexpr Entry kNames[] = {
+      {Dialog::FileOpen, "DLG_MYIO"},          {Dialog::FileSave, "DLG_MYIO"},
+      {Dialog::TemplateList, "DLG_TEMPL"},     {Dialog::Server, "DLG_SERVER"},
+      {Dialog::AddUser, "DLG_ADDUSER"},        {Dialog::AddUserIndividual, "DLG_ADDUSERI"},
+      {Dialog::AddingProgress, "DLG_USERIRPT"}, {Dialog::Pellixor, "DLG_PELLIXOR"},
+      {Dialog::Sure, "DLG_GC_SURE"},           {Dialog::Group, "DLG_CR_GROUP"},
+      {Dialog::Today, "DLG_CR_TODAY"},         {Dialog::Expiration, "DLG_CR_EXPIR"},
+      {Dialog::Login, "DLG_CR_LOGIN"},         {Dialog::SelectUser, "DLG_SELUSER"},
+      {Dialog::Restrictions, "DLG_IDDTEMPL"},  {Dialog::RestrictionChoice, "DLG_GC_RESTR"},
+      {Dialog::Status, "DLG_STATUS"},          {Dialog::Viewer, "DLG_VIEWLIST"},
+      {Dialog::About, "DLG_ABOUT"},            {Dialog::Groups, "DLG_EN_GROUP"},
+      {Dialog::NewGroup, "DLG_NEWGROUP"},      {Dialog::Volumes, "DLG_EN_VOL"},
+      {Dialog::HomeDirectory, "DLG_EN_HOME"},  {Dialog::LoginScript, "DLG_EN_PATH"},
+      {Dialog::BatchFile, "DLG_EN_BATCH"},     {Dialog::ChangePassword, "DLG_CHANGEPWD"},
+      {Dialog::UserAlgorithm, "DLG_USERALG"},  {Dialog::SelectTemplate, "DLG_SELTEMPL"},
+  };
+  static_assert(std::size(kNames) == kDialogCount, "every dialog has its template name");
+  for (const Entry& e : kNames)
+    if (e.dialog == dialog) return e.name;
+  return "";
 }
 
 int runDialog(CommandContext& ctx, Dialog dialog) {

@@ -36,8 +36,19 @@ enum class Dialog : int {
   Status,             // DLG_STATUS: runs `str`
   Viewer,             // DLG_VIEWLIST: the report of `menuItem`
   About,              // DLG_ABOUT
+  // Opened from other dialogs (the restriction pages, the adding and groups dialogs):
+  // each works on `gchange` or the adding options and writes them only on OK.
+  Groups,             // DLG_EN_GROUP
+  NewGroup,           // DLG_NEWGROUP
+  Volumes,            // DLG_EN_VOL (with its limit dialog DLG_VRESTR)
+  HomeDirectory,      // DLG_EN_HOME
+  LoginScript,        // DLG_EN_PATH
+  BatchFile,          // DLG_EN_BATCH
+  ChangePassword,     // DLG_CHANGEPWD
+  UserAlgorithm,      // DLG_USERALG: sets `userAlgorithm`
+  SelectTemplate,     // DLG_SELTEMPL: the template of the loaded file to use
 };
-constexpr int kDialogCount = static_cast<int>(Dialog::About) + 1;
+constexpr int kDialogCount = static_cast<int>(Dialog::SelectTemplate) + 1;
 
 // The dialog template's name ("DLG_MYIO", ...).
 const char* dialogTemplateName(Dialog dialog);

@@ -196,22 +196,30 @@ int runMessageLoop(HWND window, HACCEL accelerators) {
   return static_cast<int>(msg.wParam);
 }
 
+HWND dialogOwner(const MainWindowParams& params) {
+  HWND active = GetActiveWindow();
+  if (active != nullptr && IsWindowEnabled(active) &&
+      GetWindowThreadProcessId(active, nullptr) == GetCurrentThreadId())
+    return active;
+  return params.window;
+}
+
 forms::DialogTable win32Dialogs(MainWindowParams& params) {
   using forms::Dialog;
   forms::DialogTable table;
   HMODULE lib = params.resources;
   MainWindowParams* p = &params;
   table[static_cast<int>(Dialog::Status)] = [lib, p](forms::MainWindowState& m) {
-    return runProgressDialog(lib, p->window, m.state, ProgressDialog::Status) ? 1 : 0;
+    return runProgressDialog(lib, dialogOwner(*p), m.state, ProgressDialog::Status) ? 1 : 0;
   };
   table[static_cast<int>(Dialog::FileOpen)] = [lib, p](forms::MainWindowState& m) {
-    return runFileDialog(lib, p->window, m, FileDialogKind::Open);
+    return runFileDialog(lib, dialogOwner(*p), m, FileDialogKind::Open);
   };
   table[static_cast<int>(Dialog::FileSave)] = [lib, p](forms::MainWindowState& m) {
-    return runFileDialog(lib, p->window, m, FileDialogKind::Save);
+    return runFileDialog(lib, dialogOwner(*p), m, FileDialogKind::Save);
   };
   table[static_cast<int>(Dialog::Viewer)] = [lib, p](forms::MainWindowState& m) {
-    return runViewListDialog(lib, p->window, m);
+    return runViewListDialog(lib, dialogOwner(*p), m);
   };
   return table;
 }

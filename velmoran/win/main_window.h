@@ -40,6 +40,11 @@ int runMessageLoop(HWND window, HACCEL accelerators);
 // The dialogs of this program, for the command table; the ones still to come stay empty.
 forms::DialogTable win32Dialogs(MainWindowParams& params);
 
+// The window that owns a dialog opened now: the active window of this thread when there
+// is one (a dialog opened from another dialog, a restriction page opening the groups
+// dialog, disables that dialog and not only the main window), else the main window.
+HWND dialogOwner(const MainWindowParams& params);
+
 // The window procedure, for the system's name.
 LRESULT CALLBACK WNDPROC_MAIN(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
