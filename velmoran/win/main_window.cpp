@@ -5,7 +5,9 @@
 #include "myio_dialog.h"
 #include "progress_dialog.h"
 #include "resource.h"
+#include "restriction_pages.h"
 #include "startup.h"
+#include "templ_dialog.h"
 #include "viewlist_dialog.h"
 #include "win32_boxes.h"
 
@@ -220,6 +222,26 @@ forms::DialogTable win32Dialogs(MainWindowParams& params) {
   };
   table[static_cast<int>(Dialog::Viewer)] = [lib, p](forms::MainWindowState& m) {
     return runViewListDialog(lib, dialogOwner(*p), m);
+  };
+  // The dialogs that open others through the table work with the commands' context.
+  auto withContext = [p](forms::MainWindowState& m, auto run) -> int {
+    MainWindowData* data = p->window != nullptr ? dataOf(p->window) : nullptr;
+    if (data == nullptr) return 0;
+    forms::CommandContext ctx{m, p->dialogs, *data};
+    return run(ctx);
+  };
+  table[static_cast<int>(Dialog::TemplateList)] = [lib, p, withContext](forms::MainWindowState& m) {
+    return withContext(m, [&](forms::CommandContext& ctx) {
+      return runTemplateListDialog(lib, dialogOwner(*p), ctx);
+    });
+  };
+  table[static_cast<int>(Dialog::Restrictions)] = [lib, p, withContext](forms::MainWindowState& m) {
+    return withContext(m, [&](forms::CommandContext& ctx) {
+      return runRestrictionPages(lib, dialogOwner(*p), ctx);
+    });
+  };
+  table[static_cast<int>(Dialog::SelectTemplate)] = [lib, p](forms::MainWindowState& m) {
+    return runSelectTemplateDialog(lib, dialogOwner(*p), m);
   };
   return table;
 }
