@@ -37,6 +37,8 @@ struct MenuCase {
   std::vector<std::string> boxes;    // "{file}" stands for the full name chosen
   std::string command;               // the command string the progress dialog ran
   std::string viewer;                // the viewer's caption, "{file}" as above
+  const char* cancels = nullptr;     // a dialog (caption's start) then cancelled
+  std::vector<velm::MbAnswer> answers = {};  // the answers of the message boxes
 };
 
 std::string expand(std::string text, const std::string& file) {
@@ -51,9 +53,9 @@ const std::vector<MenuCase>& menuCases() {
       "subdirectories) located in the file {file}.";
   static const std::vector<MenuCase> cases = {
       {IDM_LOADTEMPL, "", "DLG_MYIO:Load Templates", {}, "", ""},
-      {IDM_LOADTEMPL, "staff.tmp", "DLG_MYIO:Load Templates", {std::string(kNotYet) + "DLG_TEMPL"}, "", ""},
+      {IDM_LOADTEMPL, "staff.tmp", "DLG_MYIO:Load Templates DLG_TEMPL", {"Convert template file to v1.3?"}, "", "",
+       nullptr, {velm::MbAnswer::Cancel}},
       {IDM_NEWTEMPL, "", "DLG_MYIO:Save New Templates As", {}, "", ""},
-      {IDM_NEWTEMPL, "new.tmp", "DLG_MYIO:Save New Templates As", {std::string(kNotYet) + "DLG_TEMPL"}, "", ""},
       {IDM_EDITTEMPL, nullptr, "", {kLoadFirst}, "", ""},
       {IDM_ERRORREPORT, nullptr, "DLG_VIEWLIST", {}, "", "View:  ERRORLOG.RPT"},
       {IDM_CHANGESERVER, nullptr, "", {std::string(kNotYet) + "DLG_SERVER"}, "", ""},
@@ -75,12 +77,12 @@ const std::vector<MenuCase>& menuCases() {
       {IDM_VIEW_NOTDELETED, nullptr, "DLG_VIEWLIST", {"NOTDELET.RPT file does not exist."}, "", ""},
       {IDM_DEL_INDIVIDUAL, nullptr, "", {std::string(kNotYet) + "DLG_SELUSER"}, "", ""},
       {IDM_VIEW_DELDIRS, nullptr, "DLG_VIEWLIST", {}, "", "View:  DELDIRS.TXT"},
-      {IDM_MOD_LIST, "users.txt", "DLG_MYIO:Modify Users:  Select a File", {std::string(kNotYet) + "DLG_IDDTEMPL"}, "", ""},
-      {IDM_MOD_ALL, nullptr, "", {std::string(kNotYet) + "DLG_IDDTEMPL"}, "", ""},
+      {IDM_MOD_LIST, "users.txt", "DLG_MYIO:Modify Users:  Select a File DLG_IDDTEMPL", {}, "", "", "Modify Users - FROM FILE: "},
+      {IDM_MOD_ALL, nullptr, "DLG_IDDTEMPL", {}, "", "", "Modify Users - ALL USERS"},
       {IDM_MOD_GROUP, nullptr, "", {std::string(kNotYet) + "DLG_CR_GROUP"}, "", ""},
       {IDM_MOD_EXPIRATION, nullptr, "", {std::string(kNotYet) + "DLG_CR_EXPIR"}, "", ""},
       {IDM_MOD_LOGIN, nullptr, "", {std::string(kNotYet) + "DLG_CR_LOGIN"}, "", ""},
-      {IDM_MOD_DISABLED, nullptr, "", {std::string(kNotYet) + "DLG_IDDTEMPL"}, "", ""},
+      {IDM_MOD_DISABLED, nullptr, "DLG_IDDTEMPL", {}, "", "", "Modify Users - DISABLED ACCOUNTS"},
       {IDM_MOD_INDIVIDUAL, nullptr, "", {std::string(kNotYet) + "DLG_SELUSER"}, "", ""},
       {IDM_LIST_LIST, "users.txt", "DLG_MYIO:List Users:  Select a File", {std::string(kNotYet) + "DLG_GC_RESTR"}, "", ""},
       {IDM_LIST_ALL, nullptr, "", {std::string(kNotYet) + "DLG_GC_RESTR"}, "", ""},
@@ -92,6 +94,9 @@ const std::vector<MenuCase>& menuCases() {
       {IDM_VIEW_MODLIST, nullptr, "DLG_VIEWLIST", {"PASSIT.FIL file does not exist."}, "", ""},
       {IDM_VIEW_FILE, "notes.txt", "DLG_MYIO:Select File DLG_VIEWLIST", {}, "", "View:  {file}"},
       {IDM_HELP_ABOUT, nullptr, "", {std::string(kNotYet) + "DLG_ABOUT"}, "", ""},
+      // Last: a new file, after which templates are loaded and Edit Templates opens it.
+      {IDM_NEWTEMPL, "new.tmp", "DLG_MYIO:Save New Templates As DLG_TEMPL", {}, "", "", "List of Templates"},
+      {IDM_EDITTEMPL, nullptr, "DLG_TEMPL", {}, "", "", "List of Templates"},
   };
   return cases;
 }
@@ -169,6 +174,15 @@ TEST_F(MenuCommandsTest, EveryCommandOpensItsDialogsInOrder) {
         return true;
       });
     }
+    if (c.cancels != nullptr) {
+      const std::string caption = c.cancels;
+      steps.push_back([caption](HWND d) {
+        if (DialogScript::caption(d).rfind(caption, 0) != 0) return false;
+        DialogScript::click(d, IDCANCEL);
+        return true;
+      });
+    }
+    boxes.answers.assign(c.answers.begin(), c.answers.end());
     if (!c.viewer.empty()) {
       steps.push_back([&viewer](HWND d) {
         if (DialogScript::caption(d).rfind("View:", 0) != 0) return false;

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Template editing in VELMORAN.EXE as a person does it: under Wine on an X server of its
+# own (Xvfb), real key events (xdotool), against a daemon. File > New Templates, a file
+# named, a template STAFF typed into the list, an account expiration and a minimum
+# password length entered on the restriction pages, Close, the changes saved over the
+# file; the file then holds exactly the bytes `velmoran template set` writes for the same
+# values. With VELM_SHOT_DIR set, pictures of the live pages go there.
+# Usage: templates_window_test.sh NATIVE_BIN_DIR WINDOWS_BIN_DIR WINE_PREFIX
+# Exits 77 (skipped) when the Windows program, Wine, Xvfb or xdotool is missing.
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+winbin=$2
+export WINEPREFIX=$3 WINEDEBUG=-all
+[ -f "$winbin/VELMORAN.EXE" ] || { echo "SKIP: no $winbin/VELMORAN.EXE"; exit 77; }
+for tool in wine Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "SKIP: no $tool"; exit 77; }
+done
+work=$(mktemp -d /tmp/velmtplXXXXXX)
+daemon= xserver= program=
+cleanup() {
+  [ -n "$program" ] && kill "$program" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  [ -n "$daemon" ] && kill "$daemon" 2>/dev/null || true
+  [ -n "$xserver" ] && kill "$xserver" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+waitfor() { for _ in $(seq "$2"); do eval "$1" && return 0; sleep 0.1; done; return 1; }
+# Waits for the window named exactly $1 and gives it the keyboard.
+window() {
+  waitfor "xdotool search --name '^$1\$' >/dev/null" 150 || fail "no window '$1'"
+  local w
+  w=$(xdotool search --name "^$1\$" | tail -1)
+  xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus --sync "$w" 2>/dev/null || true
+  sleep 0.3
+  echo "$w"
+}
+keys() { xdotool key --delay 120 "$@"; }
+text() { xdotool type --delay 80 "$1"; }
+shot() { [ -n "${VELM_SHOT_DIR:-}" ] && import -window root "$VELM_SHOT_DIR/$1.png" 2>/dev/null || true; }
+
+printf 'Templ-Window-1\n' > "$work/pw"
+"$bin/brivane" init "$work/net" --server FS1 --password-file "$work/pw" >/dev/null
+"$bin/brivane" serve "$work/net" --listen 127.0.0.1:0 > "$work/serve.out" 2>&1 &
+daemon=$!
+waitfor "grep -q '^listening on' '$work/serve.out'" 50 || fail "no daemon: $(cat "$work/serve.out")"
+port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/serve.out")
+export BRIVANE_NET="tcp:127.0.0.1:$port" BRIVANE_WORKSTATION="$work/workstation.ini"
+export VELMORAN_WINDIR="$work/windows"
+"$bin/brivane" login FS1 SUPERVISOR --password-file "$work/pw" >/dev/null
+mkdir "$work/run"
+cd "$work/run"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2>/dev/null &
+xserver=$!
+waitfor "[ -s '$work/display' ]" 50 || fail "no X server"
+export DISPLAY=":$(head -1 "$work/display")"
+[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
+
+wine "$winbin/VELMORAN.EXE" > "$work/program.out" 2>&1 &
+program=$!
+main=$(window 'Velmoran v1.3 - FS1')
+
+# File > New Templates, the file named.
+keys alt+f n
+window 'Save New Templates As' >/dev/null
+text staff.tmp
+keys Return
+# The list: a new title typed, Edit.
+window 'List of Templates' >/dev/null
+shot list_empty
+text staff
+keys alt+e
+window 'Account Restrictions for STAFF' >/dev/null
+keys alt+a
+window 'Account Restrictions' >/dev/null
+keys alt+t
+text 12
+keys Tab
+text 31
+keys Tab
+text 130
+shot live_account
+keys Return
+window 'Account Restrictions for STAFF' >/dev/null
+keys alt+p
+window 'Password Restrictions' >/dev/null
+keys alt+p
+keys alt+m
+text 8
+shot live_password
+keys Return
+window 'Account Restrictions for STAFF' >/dev/null
+shot live_summary
+keys Return
+window 'List of Templates' >/dev/null
+shot list_staff
+keys Return
+# "Template file has changed.  Save changes?"
+window 'Save?' >/dev/null
+keys y
+window 'Save Templates As' >/dev/null
+keys Return
+# The file exists: overwrite it.
+waitfor "xdotool search --name '^Save Templates As\$' >/dev/null && [ \$(xdotool search --onlyvisible --name '.' | wc -l) -gt 0 ]" 10 || true
+sleep 1
+keys y
+waitfor "! xdotool search --name '^Save Templates As\$' >/dev/null" 100 || fail "the save dialog stayed"
+waitfor "[ \"\$(ls ~VT*.TMP 2>/dev/null | wc -l)\" = 0 ]" 50 || fail "the working copy stayed: $(ls)"
+
+# The same values through the command line.
+"$bin/velmoran" template new expected.tmp >/dev/null
+"$bin/velmoran" template set expected.tmp STAFF facctExpiryDate=1 'acctExpiryDate[0]=12' \
+  'acctExpiryDate[1]=31' 'acctExpiryDate[2]=130' freqPw=1 fminPwLength=1 minPwLength=8 \
+  fpwExpiryDate=2 freqPwChg=0 fpwDays=1 funiqPw=0 >/dev/null
+cmp STAFF.TMP expected.tmp || fail "STAFF.TMP: $(cat STAFF.TMP) expected: $(cat expected.tmp)"
+
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main" 2>/dev/null || true
+keys alt+f x
+waitfor "! kill -0 $program 2>/dev/null" 100 || fail "File > Exit did not end the program"
+program=
+echo ok
