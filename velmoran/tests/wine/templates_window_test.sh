@@ -9,7 +9,7 @@
 # Exits 77 (skipped) when the Windows program, Wine, Xvfb or xdotool is missing.
 set -euo pipefail
 bin=$(cd "$1" && pwd)
-winbin=$2
+winbin=$(cd "$2" && pwd)
 export WINEPREFIX=$3 WINEDEBUG=-all
 [ -f "$winbin/VELMORAN.EXE" ] || { echo "SKIP: no $winbin/VELMORAN.EXE"; exit 77; }
 for tool in wine Xvfb xdotool; do
@@ -25,11 +25,16 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  echo "windows: $(xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null | tr '\n' '|')" >&2
+  [ -f "$work/program.out" ] && tail -5 "$work/program.out" >&2
+  exit 1
+}
 waitfor() { for _ in $(seq "$2"); do eval "$1" && return 0; sleep 0.1; done; return 1; }
 # Waits for the window named exactly $1 and gives it the keyboard.
 window() {
-  waitfor "xdotool search --name '^$1\$' >/dev/null" 150 || fail "no window '$1'"
+  waitfor "xdotool search --name '^$1\$' >/dev/null" "${2:-150}" || fail "no window '$1'"
   local w
   w=$(xdotool search --name "^$1\$" | tail -1)
   xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus --sync "$w" 2>/dev/null || true
@@ -60,7 +65,7 @@ export DISPLAY=":$(head -1 "$work/display")"
 
 wine "$winbin/VELMORAN.EXE" > "$work/program.out" 2>&1 &
 program=$!
-main=$(window 'Velmoran v1.3 - FS1')
+main=$(window 'Velmoran v1.3 - FS1' 600)
 
 # File > New Templates, the file named.
 keys alt+f n
@@ -98,16 +103,15 @@ window 'List of Templates' >/dev/null
 shot list_staff
 keys Return
 # "Template file has changed.  Save changes?"
-window 'Save?' >/dev/null
+window 'Save\?' >/dev/null
 keys y
 window 'Save Templates As' >/dev/null
 keys Return
 # The file exists: overwrite it.
-waitfor "xdotool search --name '^Save Templates As\$' >/dev/null && [ \$(xdotool search --onlyvisible --name '.' | wc -l) -gt 0 ]" 10 || true
 sleep 1
 keys y
 waitfor "! xdotool search --name '^Save Templates As\$' >/dev/null" 100 || fail "the save dialog stayed"
-waitfor "[ \"\$(ls ~VT*.TMP 2>/dev/null | wc -l)\" = 0 ]" 50 || fail "the working copy stayed: $(ls)"
+waitfor "[ \"\$(ls | grep -c '^~VT')\" = 0 ]" 50 || fail "the working copy stayed: $(ls)"
 
 # The same values through the command line.
 "$bin/velmoran" template new expected.tmp >/dev/null
