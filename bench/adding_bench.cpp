@@ -9,8 +9,9 @@
 // Each run is a process of its own (so its peak memory is its own); through the daemon,
 // the server is another process and its peak memory is given too.
 //
-// Usage: adding_bench [--real-up-to N] [--unix] [SIZE...]   (default 1000 10000 50000)
-// --unix: the daemon's rows through its Unix domain socket instead of loopback TCP.
+// Usage: adding_bench [--real-up-to N] [--unix] [--daemon-only] [SIZE...]
+// (default 1000 10000 50000). --unix: the daemon's rows through its Unix domain socket
+// instead of loopback TCP; --daemon-only: no in-process rows.
 // Lists longer than N (default: all) are measured by their mock runs only.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -271,11 +272,14 @@ void report(const char* transport, int size, const char* what, const Figures& f,
 int main(int argc, char** argv) {
   std::vector<int> sizes;
   int realUpTo = 0;
+  bool daemonOnly = false;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--real-up-to" && i + 1 < argc)
       realUpTo = std::atoi(argv[++i]);
     else if (std::string(argv[i]) == "--unix")
       viaUnixSocket = true;
+    else if (std::string(argv[i]) == "--daemon-only")
+      daemonOnly = true;
     else
       sizes.push_back(std::atoi(argv[i]));
   }
@@ -289,6 +293,7 @@ int main(int argc, char** argv) {
   std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const char* transport : {"in-process", viaUnixSocket ? "daemon (unix:)" : "daemon"}) {
     const bool viaDaemon = std::string(transport) != "in-process";
+    if (daemonOnly && !viaDaemon) continue;
     for (int size : sizes) {
       makeNetwork(net, work);
       writeList(work / "PEOPLE.TXT", size, static_cast<unsigned>(size));
