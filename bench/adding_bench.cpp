@@ -9,7 +9,9 @@
 // Each run is a process of its own (so its peak memory is its own); through the daemon,
 // the server is another process and its peak memory is given too.
 //
-// Usage: adding_bench [--real-up-to N] [SIZE...]   (default 1000 10000 50000)
+// Usage: adding_bench [--real-up-to N] [--unix] [--daemon-only] [SIZE...]
+// (default 1000 10000 50000). --unix: the daemon's rows through its Unix domain socket
+// instead of loopback TCP; --daemon-only: no in-process rows.
 // Lists longer than N (default: all) are measured by their mock runs only.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -55,6 +57,16 @@ brivane::NetConfig dirConfig(const fs::path& folder) {
   c.path = folder.string();
   return c;
 }
+
+brivane::NetConfig unixConfig(const fs::path& path) {
+  brivane::NetConfig c;
+  c.kind = brivane::NetConfig::Kind::unixSocket;
+  c.path = path.string();
+  return c;
+}
+
+// Through the daemon: its Unix domain socket (--unix) instead of loopback TCP.
+bool viaUnixSocket = false;
 
 brivane::NetConfig tcpConfig(uint16_t port) {
   brivane::NetConfig c;
@@ -158,6 +170,7 @@ struct Figures {
   double cpuSeconds = 0;  // user and system time of the run's process and the daemon's
   // Carried out by the server of the run's own process (in-process runs only).
   double requests = 0;
+  double messages = 0;  // the messages they travelled in (a request batch is one)
   double writeTransactions = 0;
   double readTransactions = 0;
 };
@@ -188,6 +201,7 @@ Figures runChild(const brivane::NetConfig& config, const fs::path& work, const s
     FirstLineClock clock;
     state.ghWnd = &clock;
     const uint64_t requests0 = brivane::server::requestCount();
+    const uint64_t messages0 = brivane::server::messageCount();
     const brivane::server::TransactionCounts tx0 = brivane::server::transactionCounts();
     const auto t0 = Clock::now();
     const int32_t result =
@@ -198,9 +212,10 @@ Figures runChild(const brivane::NetConfig& config, const fs::path& work, const s
     if (result != 0) fail("the run failed with " + std::to_string(result));
     const brivane::server::TransactionCounts tx1 = brivane::server::transactionCounts();
     char buf[160];
-    std::snprintf(buf, sizeof buf, "%.6f %u %.6f %llu %llu %llu\n", seconds,
+    std::snprintf(buf, sizeof buf, "%.6f %u %.6f %llu %llu %llu %llu\n", seconds,
                   state.addingCounts.created, startup,
                   static_cast<unsigned long long>(brivane::server::requestCount() - requests0),
+                  static_cast<unsigned long long>(brivane::server::messageCount() - messages0),
                   static_cast<unsigned long long>(tx1.writes - tx0.writes),
                   static_cast<unsigned long long>(tx1.reads - tx0.reads));
     brivane::setCurrentWorkstation(nullptr);
@@ -208,8 +223,8 @@ Figures runChild(const brivane::NetConfig& config, const fs::path& work, const s
   });
   if (!child.ok) fail("a run failed");
   Figures f;
-  std::sscanf(child.output.c_str(), "%lf %ld %lf %lf %lf %lf", &f.seconds, &f.created,
-              &f.startup, &f.requests, &f.writeTransactions, &f.readTransactions);
+  std::sscanf(child.output.c_str(), "%lf %ld %lf %lf %lf %lf %lf", &f.seconds, &f.created,
+              &f.startup, &f.requests, &f.messages, &f.writeTransactions, &f.readTransactions);
   f.peakKb = child.peakKb;
   f.cpuSeconds = child.cpuSeconds;
   return f;
@@ -219,14 +234,17 @@ Figures runChild(const brivane::NetConfig& config, const fs::path& work, const s
 Figures measure(bool viaDaemon, const fs::path& net, const fs::path& work,
                 const std::string& list, int16_t mock) {
   if (!viaDaemon) return runChild(dirConfig(net), work, list, mock);
-  const BenchDaemon daemon = startBenchDaemon(net.string());
+  const fs::path socket = net.parent_path() / "daemon.sock";
+  const BenchDaemon daemon = startBenchDaemon(net.string(), viaUnixSocket ? socket.string() : "");
   if (daemon.pid < 0) fail("the daemon did not start");
-  Figures f = runChild(tcpConfig(daemon.port), work, list, mock);
+  Figures f = runChild(viaUnixSocket ? unixConfig(socket) : tcpConfig(daemon.port), work, list,
+                       mock);
   const DaemonEnd server = stopBenchDaemon(daemon);
   f.serverPeakKb = server.usage.ru_maxrss;
   f.cpuSeconds += cpuOf(server.usage);
   // The daemon's count includes the log-in of the run's connection and the run's start.
   f.requests = static_cast<double>(server.requests);
+  f.messages = static_cast<double>(server.messages);
   f.writeTransactions = static_cast<double>(server.writeTransactions);
   f.readTransactions = static_cast<double>(server.readTransactions);
   return f;
@@ -242,10 +260,10 @@ void report(const char* transport, int size, const char* what, const Figures& f,
   else
     std::printf(" - |");
   if (f.requests != 0)
-    std::printf(" %.1f | %.2f | %.2f |\n", f.requests / people, f.writeTransactions / people,
-                f.readTransactions / people);
+    std::printf(" %.1f | %.1f | %.2f | %.2f |\n", f.requests / people, f.messages / people,
+                f.writeTransactions / people, f.readTransactions / people);
   else
-    std::printf(" - | - | - |\n");
+    std::printf(" - | - | - | - |\n");
   std::fflush(stdout);
 }
 
@@ -254,9 +272,14 @@ void report(const char* transport, int size, const char* what, const Figures& f,
 int main(int argc, char** argv) {
   std::vector<int> sizes;
   int realUpTo = 0;
+  bool daemonOnly = false;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--real-up-to" && i + 1 < argc)
       realUpTo = std::atoi(argv[++i]);
+    else if (std::string(argv[i]) == "--unix")
+      viaUnixSocket = true;
+    else if (std::string(argv[i]) == "--daemon-only")
+      daemonOnly = true;
     else
       sizes.push_back(std::atoi(argv[i]));
   }
@@ -266,10 +289,11 @@ int main(int argc, char** argv) {
   const fs::path work = base / "work";
   constexpr int kLater = 1000;
 
-  std::printf("| transport | list | run | people | seconds | start-up s | people/s | people/s after start-up | CPU ms/person | peak RSS MB | server peak RSS MB | requests/person | write transactions/person | read transactions/person |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
-  for (const char* transport : {"in-process", "daemon"}) {
-    const bool viaDaemon = std::string(transport) == "daemon";
+  std::printf("| transport | list | run | people | seconds | start-up s | people/s | people/s after start-up | CPU ms/person | peak RSS MB | server peak RSS MB | requests/person | messages/person | write transactions/person | read transactions/person |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+  for (const char* transport : {"in-process", viaUnixSocket ? "daemon (unix:)" : "daemon"}) {
+    const bool viaDaemon = std::string(transport) != "in-process";
+    if (daemonOnly && !viaDaemon) continue;
     for (int size : sizes) {
       makeNetwork(net, work);
       writeList(work / "PEOPLE.TXT", size, static_cast<unsigned>(size));

@@ -26,12 +26,14 @@ struct BenchDaemon {
 struct DaemonEnd {
   struct rusage usage {};
   uint64_t requests = 0;
+  uint64_t messages = 0;  // the requests travelled in this many messages (batches are one)
   uint64_t writeTransactions = 0;
   uint64_t readTransactions = 0;
 };
 
-// Starts the daemon on the network folder `net`; pid -1 when it did not start.
-inline BenchDaemon startBenchDaemon(const std::string& net) {
+// Starts the daemon on the network folder `net` (and on a Unix domain socket at
+// `unixPath` when one is given); pid -1 when it did not start.
+inline BenchDaemon startBenchDaemon(const std::string& net, const std::string& unixPath = "") {
   BenchDaemon d;
   int portPipe[2], countsPipe[2];
   if (pipe(portPipe) != 0) return d;
@@ -45,6 +47,7 @@ inline BenchDaemon startBenchDaemon(const std::string& net) {
     if (!servers) std::_Exit(1);
     brivane::DaemonOptions options;
     options.port = 0;
+    options.unixPath = unixPath;
     brivane::Daemon daemon(*servers, options);
     if (!daemon.start()) std::_Exit(1);
     const uint16_t p = daemon.port();
@@ -58,7 +61,8 @@ inline BenchDaemon startBenchDaemon(const std::string& net) {
     sigwait(&set, &sig);
     daemon.stop();
     const brivane::server::TransactionCounts tx = brivane::server::transactionCounts();
-    const uint64_t counts[3] = {brivane::server::requestCount(), tx.writes, tx.reads};
+    const uint64_t counts[4] = {brivane::server::requestCount(), tx.writes, tx.reads,
+                                brivane::server::messageCount()};
     std::_Exit(write(countsPipe[1], counts, sizeof counts) == sizeof counts ? 0 : 1);
   }
   close(portPipe[1]);
@@ -76,11 +80,12 @@ inline BenchDaemon startBenchDaemon(const std::string& net) {
 inline DaemonEnd stopBenchDaemon(const BenchDaemon& d) {
   DaemonEnd end;
   kill(d.pid, SIGTERM);
-  uint64_t counts[3] = {};
+  uint64_t counts[4] = {};
   if (read(d.countsFd, counts, sizeof counts) == sizeof counts) {
     end.requests = counts[0];
     end.writeTransactions = counts[1];
     end.readTransactions = counts[2];
+    end.messages = counts[3];
   }
   close(d.countsFd);
   int status = 0;

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "bvcalls.h"
 #include "daemon.h"
 #include "network.h"
@@ -29,6 +31,21 @@ NetConfig tcpConfig(uint16_t port) {
   c.host = "127.0.0.1";
   c.port = port;
   return c;
+}
+
+NetConfig unixConfig(const std::string& path) {
+  NetConfig c;
+  c.kind = NetConfig::Kind::unixSocket;
+  c.path = path;
+  return c;
+}
+
+// User and system time of this process (the daemon's threads are in it too).
+double cpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 NetConfig dirConfig(const std::string& folder) {
@@ -52,6 +69,7 @@ std::unique_ptr<Workstation> loggedIn(const NetConfig& config) {
 struct Figure {
   double callsPerSecond;
   double medianMicros;
+  double cpuMicrosPerCall;  // both ends: the client and the daemon share this process
 };
 
 // One client through the library: alternating an id lookup and a property read.
@@ -64,6 +82,7 @@ Figure oneClient(const NetConfig& config, double seconds) {
   uint32_t id = 0;
   const auto end = Clock::now() + std::chrono::duration<double>(seconds);
   long calls = 0;
+  const double cpu0 = cpuSeconds();
   const auto start = Clock::now();
   while (Clock::now() < end) {
     const auto t0 = Clock::now();
@@ -78,9 +97,11 @@ Figure oneClient(const NetConfig& config, double seconds) {
     ++calls;
   }
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  const double cpu = cpuSeconds() - cpu0;
   setCurrentWorkstation(nullptr);
   std::nth_element(micros.begin(), micros.begin() + static_cast<long>(micros.size() / 2), micros.end());
-  return {static_cast<double>(calls) / elapsed, micros[micros.size() / 2]};
+  return {static_cast<double>(calls) / elapsed, micros[micros.size() / 2],
+          cpu * 1e6 / static_cast<double>(calls)};
 }
 
 // Four workstations at once, each sending the library's GetObjectId block.
@@ -126,19 +147,25 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto serverSide = makeLocalConnector(folder.string(), error);
-  Daemon daemon(*serverSide, DaemonOptions{});
+  DaemonOptions options;
+  options.unixPath = (folder / "daemon.sock").string();
+  Daemon daemon(*serverSide, options);
   if (!daemon.start()) return 1;
 
-  const Figure local1 = oneClient(dirConfig(folder.string()), seconds);
-  const Figure tcp1 = oneClient(tcpConfig(daemon.port()), seconds);
-  const double local4 = fourClients(dirConfig(folder.string()), seconds);
-  const double tcp4 = fourClients(tcpConfig(daemon.port()), seconds);
-  std::printf("| transport | 1 client, calls/s | median round trip | 4 clients, calls/s in all |\n");
-  std::printf("|---|---|---|---|\n");
-  std::printf("| in-process (dir:) | %.0f | %.0f us | %.0f |\n", local1.callsPerSecond,
-              local1.medianMicros, local4);
-  std::printf("| daemon (tcp:, loopback) | %.0f | %.0f us | %.0f |\n", tcp1.callsPerSecond,
-              tcp1.medianMicros, tcp4);
+  const NetConfig configs[] = {dirConfig(folder.string()), tcpConfig(daemon.port()),
+                               unixConfig(options.unixPath)};
+  const char* names[] = {"in-process (dir:)", "daemon (tcp:, loopback)",
+                         "daemon (unix:, Unix domain socket)"};
+  std::printf("| transport | 1 client, calls/s | median round trip | CPU per call (both ends) |"
+              " 4 clients, calls/s in all |\n");
+  std::printf("|---|---|---|---|---|\n");
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Figure one = oneClient(configs[i], seconds);
+    const double four = fourClients(configs[i], seconds);
+    std::printf("| %s | %.0f | %.0f us | %.1f us | %.0f |\n", names[i], one.callsPerSecond,
+                one.medianMicros, one.cpuMicrosPerCall, four);
+    std::fflush(stdout);
+  }
   daemon.stop();
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);

@@ -1,4 +1,5 @@
-// brivane serve DIR [--listen HOST:PORT] [--idle-timeout SECONDS] [--login-timeout SECONDS]:
+// brivane serve DIR [--listen HOST:PORT] [--unix PATH] [--idle-timeout SECONDS]
+// [--login-timeout SECONDS]:
 // the daemon. It serves the servers of the network data folder DIR to clients over TCP,
 // on the loopback address unless another is given, until SIGINT or SIGTERM.
 #include <csignal>
@@ -44,11 +45,11 @@ bool parseListen(const std::string& text, std::string& host, uint16_t& port) {
 }  // namespace
 
 int runServe(const Args& args) {
-  Options o = parseOptions(args, {"listen", "idle-timeout", "login-timeout"});
+  Options o = parseOptions(args, {"listen", "unix", "idle-timeout", "login-timeout"});
   if (!o.error.empty() || o.positional.size() != 1) {
     std::fprintf(stderr,
-                 "usage: brivane serve DIR [--listen HOST:PORT] [--idle-timeout SECONDS]"
-                 " [--login-timeout SECONDS]\n");
+                 "usage: brivane serve DIR [--listen HOST:PORT] [--unix PATH]"
+                 " [--idle-timeout SECONDS] [--login-timeout SECONDS]\n");
     return 2;
   }
   std::error_code ec;
@@ -82,6 +83,9 @@ int runServe(const Args& args) {
                    d.host.c_str());
     }
   }
+  if (auto path = o.get("unix")) {
+    d.unixPath = std::filesystem::absolute(*path, ec).string();
+  }
   if (!parseSeconds(o.get("idle-timeout"), d.idleTimeoutMs) ||
       !parseSeconds(o.get("login-timeout"), d.loginIdleTimeoutMs)) {
     std::fprintf(stderr, "brivane: --idle-timeout and --login-timeout want seconds\n");
@@ -102,10 +106,12 @@ int runServe(const Args& args) {
   std::signal(SIGPIPE, SIG_IGN);
   Daemon daemon(*servers, d);
   if (!daemon.start()) {
-    std::fprintf(stderr, "brivane: cannot listen on %s:%u\n", d.host.c_str(), d.port);
+    std::fprintf(stderr, "brivane: cannot listen on %s:%u%s%s\n", d.host.c_str(), d.port,
+                 d.unixPath.empty() ? "" : " and ", d.unixPath.c_str());
     return 1;
   }
   std::printf("listening on %s:%u\n", d.host.c_str(), daemon.port());
+  if (!d.unixPath.empty()) std::printf("listening on unix:%s\n", d.unixPath.c_str());
   std::fflush(stdout);
   int sig = 0;
   sigwait(&stop, &sig);

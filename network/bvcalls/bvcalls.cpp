@@ -3,6 +3,7 @@
 #include "bvcalls.h"
 
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -55,6 +56,84 @@ void copyName(char* out, const uint8_t* p, std::size_t n, std::size_t room) {
   std::memset(out + len, 0, room - len);
 }
 
+// A request batch of one connection (BVBEGINREQUESTBATCH .. BVSENDREQUESTBATCH): the
+// held requests travel to the server together, in as few F2h 25h messages as their
+// number and size allow, and the server carries them out in order up to the first that
+// fails. What a client that waited for every answer would have seen is kept exactly:
+// the first failure stops the batch, whether the server gave it or the library found the
+// request malformed before sending it, and nothing after it is carried out.
+struct HeldBatch {
+  std::vector<std::pair<uint8_t, Block>> pending;  // function, request block
+  std::size_t pendingBytes = 0;
+  uint16_t held = 0;     // requests given to the batch so far
+  uint16_t sent = 0;     // of them, sent in earlier messages and carried out
+  bool stopped = false;  // a request failed: `failure` at `failedAt`; nothing more goes
+  uint16_t failure = 0;
+  uint16_t failedAt = 0;
+  uint16_t localFailure = 0;  // a request the library refused, after the pending ones
+
+  void hold(uint16_t conn, uint8_t function, Block block, uint16_t refused) {
+    const uint16_t index = held++;
+    if (stopped || localFailure != 0) return;
+    if (refused != kOk) {
+      localFailure = refused;
+      failedAt = index;
+      return;
+    }
+    if (pending.size() == pr::kMaxBatchRequests ||
+        pendingBytes + block.size() + 1 > pr::kMaxBatchBlock) {
+      send(conn);
+      if (stopped) return;
+    }
+    pendingBytes += block.size() + 1;
+    pending.emplace_back(function, std::move(block));
+  }
+
+  // Sends the pending requests in one message and notes how far the server went.
+  void send(uint16_t conn) {
+    if (pending.empty()) return;
+    pr::BlockWriter w;
+    w.u8(pr::service::kRequestBatch).u8(static_cast<uint8_t>(pending.size()));
+    for (const auto& [function, block] : pending) w.u8(function).bytes(block.data(), block.size());
+    const auto count = static_cast<uint16_t>(pending.size());
+    pending.clear();
+    pendingBytes = 0;
+    Block reply;
+    Workstation* ws = currentWorkstation();
+    const uint16_t code =
+        ws && ws->shell && ws->shell->inUse(static_cast<uint8_t>(conn))
+            ? ws->shell->request(static_cast<uint8_t>(conn), pr::kFunctionService, w.finish(),
+                                 reply)
+            : kInvalidConnection;
+    if (code == kOk && reply.size() == 3 && reply[0] <= count) {
+      const uint16_t stoppedBy = readU16(&reply[1]);
+      sent = static_cast<uint16_t>(sent + reply[0]);
+      if (stoppedBy == 0 && reply[0] == count) return;
+      stopped = true;
+      failure = stoppedBy != 0 ? stoppedBy : pr::code::kServerFailure;
+      failedAt = sent;
+      return;
+    }
+    // The message itself failed (a lost link, ...): which of its requests the server
+    // carried out is unknown; the first of them takes the failure.
+    stopped = true;
+    failure = code != kOk ? code : pr::code::kServerFailure;
+    failedAt = sent;
+  }
+};
+
+// The open batches by connection (guarded by the library's mutex).
+std::map<uint16_t, HeldBatch>& heldBatches() {
+  static std::map<uint16_t, HeldBatch> batches;
+  return batches;
+}
+
+HeldBatch* heldBatch(uint16_t conn) {
+  auto& batches = heldBatches();
+  auto it = batches.find(conn);
+  return it == batches.end() ? nullptr : &it->second;
+}
+
 class Call {
  public:
   explicit Call(uint16_t conn) : conn_(conn) {}
@@ -97,6 +176,7 @@ class Call {
   }
   uint16_t send(uint8_t function, Block& reply) {
     reply.clear();
+    if (HeldBatch* batch = heldBatch(conn_)) return hold(*batch, function);
     const uint16_t c = check();
     if (c != kOk) return c;
     return currentWorkstation()->shell->request(static_cast<uint8_t>(conn_), function,
@@ -110,6 +190,17 @@ class Call {
   }
 
  private:
+  // Inside a request batch: the request is held (answered 0) to travel with the others.
+  uint16_t hold(HeldBatch& batch, uint8_t function) {
+    const uint16_t c = check();
+    Block block = w_.finish();
+    if (c == kOk && (block.size() < 3 || !pr::batchable(function, block[2]))) {
+      return kInvalidParameter;  // a request with answer data never waits in a batch
+    }
+    batch.hold(conn_, function, std::move(block), c);
+    return kOk;
+  }
+
   uint16_t conn_;
   uint16_t bad_ = kOk;
   pr::BlockWriter w_;
@@ -639,6 +730,31 @@ uint16_t BVENDUNITOFWORK(uint16_t conn, uint16_t commit) {
       .u8(pr::service::kEndUnit)
       .u8(commit != 0 ? 1 : 0)
       .send(pr::kFunctionService, r);
+}
+
+uint16_t BVBEGINREQUESTBATCH(uint16_t conn) {
+  BV_LOCK;
+  if (const uint16_t c = Call(conn).check(); c != kOk) return c;
+  if (heldBatch(conn) != nullptr) return kInvalidParameter;
+  heldBatches().emplace(conn, HeldBatch{});
+  return kOk;
+}
+
+uint16_t BVSENDREQUESTBATCH(uint16_t conn, uint16_t* done) {
+  BV_LOCK;
+  BV_REQUIRE(done);
+  *done = 0;
+  auto it = heldBatches().find(conn);
+  if (it == heldBatches().end()) return kInvalidParameter;
+  HeldBatch batch = std::move(it->second);
+  heldBatches().erase(it);
+  if (!batch.stopped) batch.send(conn);
+  if (!batch.stopped && batch.localFailure != 0) {
+    batch.stopped = true;
+    batch.failure = batch.localFailure;
+  }
+  *done = batch.stopped ? batch.failedAt : batch.held;
+  return batch.stopped ? batch.failure : kOk;
 }
 
 uint16_t BVLOCKADDINGRUN(uint16_t conn, uint16_t take) {

@@ -166,6 +166,18 @@ BVAPI uint16_t BVENDUNITOFWORK(uint16_t conn, uint16_t commit);
  * at a time holds and the server frees when that connection ends. 89A4h: another
  * connection holds it. */
 BVAPI uint16_t BVLOCKADDINGRUN(uint16_t conn, uint16_t take);
+/* 533, 534: a request batch. After BVBEGINREQUESTBATCH the calls on `conn` that change
+ * something and answer nothing but a code (create, delete, rename objects and properties,
+ * security, property values, set adds and deletes, passwords, directories, trustees,
+ * volume limits) are held and answer 0 at once; any other request call on `conn`
+ * answers 8836h and is not sent. BVSENDREQUESTBATCH sends the held calls to the server together (one
+ * message per 64), which carries them out in order, each as if sent alone, up to the
+ * first that fails; nothing after it is carried out. Returns that call's code (0 when
+ * every call was carried out) and sets `*done` to the number carried out before it, so
+ * that the caller reports the failing call as it would have reported it alone. 8836h:
+ * a batch is already open / none is open. */
+BVAPI uint16_t BVBEGINREQUESTBATCH(uint16_t conn);
+BVAPI uint16_t BVSENDREQUESTBATCH(uint16_t conn, uint16_t* done);
 
 #ifdef __cplusplus
 }

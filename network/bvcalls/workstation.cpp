@@ -23,6 +23,11 @@ std::unique_ptr<ServerConnector> makeConnector(const NetConfig& config, std::str
       o.port = config.port;
       return std::make_unique<TcpConnector>(o);
     }
+    case NetConfig::Kind::unixSocket: {
+      TcpOptions o;
+      o.unixPath = config.path;
+      return std::make_unique<TcpConnector>(o);
+    }
     case NetConfig::Kind::dir:
       return makeLocalConnector(config.path, error);
     case NetConfig::Kind::invalid:

@@ -5,6 +5,32 @@
 namespace brivane {
 namespace protocol {
 
+bool batchable(uint8_t function, uint8_t subfunction) {
+  if (function != kFunctionService) return false;
+  switch (subfunction) {
+    case service::kCreateObject:
+    case service::kDeleteObject:
+    case service::kRenameObject:
+    case service::kChangeObjectSecurity:
+    case service::kCreateProperty:
+    case service::kDeleteProperty:
+    case service::kChangePropertySecurity:
+    case service::kWritePropertyValue:
+    case service::kAddObjectToSet:
+    case service::kDeleteObjectFromSet:
+    case service::kChangePassword:
+    case service::kCreateDirectory:
+    case service::kDeleteDirectory:
+    case service::kAddTrustee:
+    case service::kDeleteTrustee:
+    case service::kSetVolumeLimit:
+    case service::kRemoveVolumeRestriction:
+      return true;
+    default:
+      return false;
+  }
+}
+
 BlockWriter& BlockWriter::u8(uint8_t v) {
   data_.push_back(v);
   return *this;

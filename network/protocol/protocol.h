@@ -106,7 +106,18 @@ constexpr uint8_t kReadQueueJobData = 0x21;
 constexpr uint8_t kBeginUnit = 0x22;
 constexpr uint8_t kEndUnit = 0x23;
 constexpr uint8_t kAddingRunLock = 0x24;
+constexpr uint8_t kRequestBatch = 0x25;
 }  // namespace service
+
+// A request batch (F2h 25h) carries several requests of its connection in one message, so
+// that a client that knows what it will send next does not wait for every answer. It
+// holds only requests that change something and answer nothing but their completion code
+// (object, property, value, set, password, directory, trustee and limit changes): the
+// requests whose answers a workstation follows (logins, units, handles) travel alone.
+bool batchable(uint8_t function, uint8_t subfunction);
+// At most this many requests in one batch, and the batch block within a 16-bit length.
+constexpr std::size_t kMaxBatchRequests = 64;
+constexpr std::size_t kMaxBatchBlock = 60000;
 
 // ---------------------------------------------------------------------------------------
 // Completion codes: the server's 89xxh codes. ServerLink::request returns the low byte.

@@ -76,10 +76,12 @@ void killAfterRequestWhenAsked() {
 }
 
 std::atomic<uint64_t> requestsCarriedOut{0};
+std::atomic<uint64_t> messagesCarried{0};
 
 }  // namespace
 
 uint64_t requestCount() { return requestsCarriedOut.load(); }
+uint64_t messageCount() { return messagesCarried.load(); }
 
 std::unique_ptr<Connection> Connection::open(const ServerFiles& files, std::string* error) {
   auto db = Database::open(files.database(), false, error);
@@ -144,20 +146,78 @@ Connection::~Connection() {
   del.run();
 }
 
+namespace {
+
+bool isBatch(uint8_t function, const std::vector<uint8_t>& block) {
+  return function == protocol::kFunctionService && block.size() >= 3 &&
+         block[2] == protocol::service::kRequestBatch;
+}
+
+}  // namespace
+
 uint8_t Connection::request(uint8_t function, const std::vector<uint8_t>& block,
                             std::vector<uint8_t>& reply) {
   reply.clear();
-  ++requestsCarriedOut;
+  ++messagesCarried;
+  // A batch counts (and, for the crash tests, kills) once per request it carries.
+  const bool batch = isBatch(function, block);
+  if (!batch) ++requestsCarriedOut;
+  lastCode_ = carryOut(function, block, reply);
+  if (!batch) killAfterRequestWhenAsked();
+  return code::lowByte(lastCode_);
+}
+
+uint16_t Connection::carryOut(uint8_t function, const std::vector<uint8_t>& block,
+                              std::vector<uint8_t>& reply) {
+  uint16_t rc = 0;
   try {
-    lastCode_ = dispatch(function, block, reply);
+    rc = dispatch(function, block, reply);
   } catch (...) {
     // Nothing crosses the seam but a completion code.
-    reply.clear();
-    lastCode_ = code::kServerFailure;
+    rc = code::kServerFailure;
   }
-  if (lastCode_ != 0) reply.clear();
-  killAfterRequestWhenAsked();
-  return code::lowByte(lastCode_);
+  if (rc != 0) reply.clear();
+  return rc;
+}
+
+uint16_t Connection::requestBatch(protocol::BlockReader& in, std::vector<uint8_t>& reply) {
+  // The whole batch is read before anything is carried out: a malformed one changes
+  // nothing.
+  const uint8_t count = in.u8();
+  if (!in.ok() || count == 0 || count > protocol::kMaxBatchRequests) {
+    return code::kMalformedRequest;
+  }
+  std::vector<std::pair<uint8_t, std::vector<uint8_t>>> entries;
+  entries.reserve(count);
+  for (uint8_t i = 0; i < count; ++i) {
+    const uint8_t function = in.u8();
+    const uint16_t length = in.u16le();
+    std::vector<uint8_t> body = in.bytes(length);
+    if (!in.ok() || body.empty() || !protocol::batchable(function, body[0])) {
+      return code::kMalformedRequest;
+    }
+    std::vector<uint8_t> block{static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8)};
+    block.insert(block.end(), body.begin(), body.end());
+    entries.emplace_back(function, std::move(block));
+  }
+  if (!in.atEnd()) return code::kMalformedRequest;
+  // In order, each as if it came alone (its own transaction, or a savepoint of the open
+  // unit), up to the first that fails: what follows it is not carried out, as a client
+  // that waited for each answer would not have sent it.
+  uint8_t done = 0;
+  uint16_t stopped = 0;
+  std::vector<uint8_t> ignored;
+  for (const auto& [function, block] : entries) {
+    ++requestsCarriedOut;
+    stopped = carryOut(function, block, ignored);
+    killAfterRequestWhenAsked();
+    if (stopped != 0) break;
+    ++done;
+  }
+  protocol::BlockWriter out;
+  out.u8(done).u16(stopped);
+  reply = out.data();
+  return 0;
 }
 
 uint16_t Connection::beginUnit(protocol::BlockReader& in) {
@@ -241,6 +301,7 @@ uint16_t Connection::dispatch(uint8_t function, const std::vector<uint8_t>& bloc
       case protocol::service::kBeginUnit: return beginUnit(in);
       case protocol::service::kEndUnit: return endUnit(in);
       case protocol::service::kAddingRunLock: return addingRunLock(in);
+      case protocol::service::kRequestBatch: return requestBatch(in, reply);
       default: break;
     }
   }

@@ -57,6 +57,8 @@ const std::vector<HandlerEntry>& connectionHandlers();
 // How many requests the connections of this process have carried out (the benchmarks
 // give them per account).
 uint64_t requestCount();
+// How many messages they were carried in (a request batch is one message).
+uint64_t messageCount();
 
 class Connection : public ServerLink, public LoginState {
  public:
@@ -80,6 +82,11 @@ class Connection : public ServerLink, public LoginState {
   uint16_t beginUnit(protocol::BlockReader& in);
   uint16_t endUnit(protocol::BlockReader& in);
   uint16_t addingRunLock(protocol::BlockReader& in);
+  // F2h 25h: the requests of the batch in order, up to the first that fails.
+  uint16_t requestBatch(protocol::BlockReader& in, std::vector<uint8_t>& reply);
+  // One request, its failure a code whatever went wrong.
+  uint16_t carryOut(uint8_t function, const std::vector<uint8_t>& block,
+                    std::vector<uint8_t>& reply);
   // Back to the login state the database records, after a unit was rolled back.
   void reloadLogin();
   // The caller of a request, inside its transaction: read again only when the login,

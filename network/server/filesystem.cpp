@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <unordered_map>
 
 #include "dir_cache.h"
 #include "names.h"
@@ -588,7 +589,91 @@ uint16_t FileSystem::removeRestriction(uint8_t volume, uint32_t objectId) {
   return s.run() ? 0 : code::kServerFailure;
 }
 
+namespace {
+
+uint64_t blocksOf(uint64_t size) { return (size + 4095) / 4096; }
+uint32_t clampBlocks(uint64_t total) {
+  return total > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(total);
+}
+
+// An object that owns more entries than this on a volume has its files counted in one
+// walk of the volume rather than one walk from each of its entries.
+constexpr int64_t kOneWalkAbove = 64;
+
+}  // namespace
+
 uint32_t FileSystem::blocksInUse(uint32_t objectId, uint8_t volume) {
+  // The volume's root (and so whatever nobody else owns) is the supervisor's unless an
+  // entry says otherwise; an object that owns the root or many entries (the supervisor
+  // owns every directory he made) is counted in one walk of the whole volume.
+  auto count = db_.prepare("SELECT COUNT(*), MAX(path='') FROM entries WHERE owner_id=? AND volume=?");
+  count.bind(1, objectId).bind(2, volume);
+  const bool found = count.step();
+  const int64_t owned = found ? count.integer(0) : 0;
+  const bool ownsRoot = found && count.integer(1) == 1;
+  count.reset();
+  if (ownsRoot || owned > kOneWalkAbove ||
+      objectId == static_cast<uint32_t>(metaInt(db_, "supervisor_id"))) {
+    return blocksInUseInOneWalk(objectId, volume);
+  }
+  return blocksInUseByEntries(objectId, volume);
+}
+
+uint32_t FileSystem::blocksInUseInOneWalk(uint32_t objectId, uint8_t volume) {
+  // Every recorded owner of the volume, read once: a file is its own owner's, else that of
+  // the nearest directory above it with one, else the root's. An entry whose kind is not
+  // what the host holds there (a directory recorded, a file found) gives what lies there
+  // to nobody, as the walk from each entry does.
+  struct Recorded {
+    uint32_t owner;
+    bool isDir;
+  };
+  std::unordered_map<std::string, Recorded> recorded;
+  auto s = db_.prepare(
+      "SELECT path, owner_id, is_dir FROM entries WHERE volume=? AND owner_id IS NOT NULL");
+  s.bind(1, volume);
+  while (s.step()) {
+    recorded[s.text(0)] = Recorded{static_cast<uint32_t>(s.integer(1)), s.integer(2) != 0};
+  }
+  s.reset();
+  constexpr uint32_t kNobody = 0;
+  HostPlace root;
+  if (resolve(Place{volume, ""}, root) != 0 || !root.exists || !root.isDir) return 0;
+  uint32_t rootOwner = static_cast<uint32_t>(metaInt(db_, "supervisor_id"));
+  if (auto it = recorded.find(""); it != recorded.end()) {
+    rootOwner = it->second.isDir ? it->second.owner : kNobody;
+  }
+  uint64_t total = 0;
+  std::error_code ec;
+  struct Pending {
+    Place place;
+    fs::path host;
+    uint32_t owner;
+  };
+  std::vector<Pending> stack{{Place{volume, ""}, root.path, rootOwner}};
+  while (!stack.empty()) {
+    Pending dir = std::move(stack.back());
+    stack.pop_back();
+    Listing list = listDirectory(dir.host);
+    if (!list) continue;
+    for (const Listed& l : *list) {
+      if (l.isLink) continue;
+      Place child = dir.place.child(l.name);
+      uint32_t owner = dir.owner;
+      if (auto it = recorded.find(child.rel); it != recorded.end()) {
+        owner = it->second.isDir == l.isDir ? it->second.owner : kNobody;
+      }
+      if (l.isDir) {
+        stack.push_back(Pending{std::move(child), l.host, owner});
+      } else if (owner == objectId && objectId != kNobody) {
+        total += blocksOf(fs::file_size(l.host, ec));
+      }
+    }
+  }
+  return clampBlocks(total);
+}
+
+uint32_t FileSystem::blocksInUseByEntries(uint32_t objectId, uint8_t volume) {
   auto blocks = [](uint64_t size) { return static_cast<uint64_t>((size + 4095) / 4096); };
   uint64_t total = 0;
   auto s = db_.prepare("SELECT path, is_dir FROM entries WHERE owner_id=? AND volume=?");

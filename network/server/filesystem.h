@@ -97,7 +97,14 @@ class FileSystem {
   uint16_t getRestriction(uint8_t volume, uint32_t objectId, uint32_t& limit, uint32_t& inUse);
   uint16_t setLimit(uint8_t volume, uint32_t objectId, uint32_t limit);
   uint16_t removeRestriction(uint8_t volume, uint32_t objectId);
+  // The 4 KB blocks of the files `objectId` owns on `volume`, as the host holds them now
+  // (files written straight into the volume's folder count as they are). Two ways that
+  // always agree: a walk from each entry the object owns (cheap for an object that owns
+  // a few), and one walk of the whole volume with every recorded owner read once (for
+  // the supervisor, whose are the root and every directory he made); blocksInUse picks.
   uint32_t blocksInUse(uint32_t objectId, uint8_t volume);
+  uint32_t blocksInUseByEntries(uint32_t objectId, uint8_t volume);
+  uint32_t blocksInUseInOneWalk(uint32_t objectId, uint8_t volume);
 
   // Entries known to the database (set-up and tools).
   bool recordDirectory(const Place& place, uint32_t owner, uint8_t maxRights);

@@ -1,6 +1,8 @@
 #include "daemon.h"
 
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "frame.h"
@@ -29,17 +31,41 @@ bool Daemon::start() {
   if (Socket::listenOn(options_.host, options_.port, listener_, port_) != NetStatus::ok) {
     return false;
   }
-  acceptThread_ = std::thread([this] { acceptLoop(); });
+  if (!options_.unixPath.empty()) {
+    // A socket left by a daemon that died is taken over; one that answers is another
+    // daemon's, and so is anything that is not a socket.
+    std::error_code ec;
+    Socket probe;
+    if (std::filesystem::is_socket(options_.unixPath, ec) &&
+        Socket::connectToPath(options_.unixPath, 1000, probe) != NetStatus::ok) {
+      std::filesystem::remove(options_.unixPath, ec);
+    }
+    if (Socket::listenOnPath(options_.unixPath, unixListener_) != NetStatus::ok) {
+      listener_.close();
+      return false;
+    }
+    ownsUnixPath_ = true;
+    unixAcceptThread_ = std::thread([this] { acceptLoop(unixListener_); });
+  }
+  acceptThread_ = std::thread([this] { acceptLoop(listener_); });
   return true;
 }
 
 void Daemon::stop() {
   if (stopping_.exchange(true)) {
     if (acceptThread_.joinable()) acceptThread_.join();
+    if (unixAcceptThread_.joinable()) unixAcceptThread_.join();
     return;
   }
   if (acceptThread_.joinable()) acceptThread_.join();
+  if (unixAcceptThread_.joinable()) unixAcceptThread_.join();
   listener_.close();
+  unixListener_.close();
+  if (ownsUnixPath_) {
+    std::error_code ec;
+    std::filesystem::remove(options_.unixPath, ec);
+    ownsUnixPath_ = false;
+  }
   {
     std::lock_guard<std::mutex> lock(clientsMutex_);
     for (auto& c : clients_) c->socket.shutdownBoth();
@@ -97,11 +123,11 @@ bool Daemon::evictOldestNotLoggedIn(const Client* except, bool wait) {
   return true;
 }
 
-void Daemon::acceptLoop() {
+void Daemon::acceptLoop(Socket& listener) {
   while (!stopping_) {
     Socket socket;
     // A short wait so that stop() is noticed without a wake-up pipe.
-    NetStatus st = listener_.accept(200, socket);
+    NetStatus st = listener.accept(200, socket);
     reap(false);
     if (st != NetStatus::ok) continue;
     std::size_t active = 0, notLoggedIn = 0;

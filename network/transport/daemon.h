@@ -33,6 +33,9 @@ namespace brivane {
 struct DaemonOptions {
   std::string host = "127.0.0.1";
   uint16_t port = 0;  // 0 picks a free port
+  // Natively, a Unix domain socket at this path as well (empty: none). Clients on the same
+  // machine reach it with BRIVANE_NET=unix:PATH; it costs less per request than TCP.
+  std::string unixPath;
   std::size_t maxClients = 256;
   std::size_t maxNotLoggedIn = 32;
   // A logged-in client silent for this long is disconnected (-1: never).
@@ -66,7 +69,7 @@ class Daemon {
     std::atomic<bool> loggedIn{false};
     std::atomic<bool> evicted{false};
   };
-  void acceptLoop();
+  void acceptLoop(Socket& listener);
   void serve(Client& client);
   void serveRequests(Client& client, ServerLink& link);
   // The client's next frame, waiting as long as its idle limit allows (and, while `link`
@@ -87,9 +90,12 @@ class Daemon {
   ServerConnector& servers_;
   DaemonOptions options_;
   Socket listener_;
+  Socket unixListener_;
+  bool ownsUnixPath_ = false;
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   std::thread acceptThread_;
+  std::thread unixAcceptThread_;
   std::mutex clientsMutex_;
   std::list<std::shared_ptr<Client>> clients_;
   uint64_t arrivals_ = 0;

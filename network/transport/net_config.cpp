@@ -59,7 +59,20 @@ NetConfig parseNetConfig(const std::string& value) {
     c.port = static_cast<uint16_t>(port);
     return c;
   }
-  c.error = "BRIVANE_NET must be dir:PATH or tcp:HOST:PORT, not " + value;
+  if (value.compare(0, 5, "unix:") == 0) {
+#ifdef _WIN32
+    c.error = "BRIVANE_NET unix:PATH is for native programs; use tcp:HOST:PORT";
+#else
+    c.path = value.substr(5);
+    if (c.path.empty() || c.path[0] != '/') {
+      c.error = "BRIVANE_NET must be unix:/ABSOLUTE/PATH";
+    } else {
+      c.kind = NetConfig::Kind::unixSocket;
+    }
+#endif
+    return c;
+  }
+  c.error = "BRIVANE_NET must be dir:PATH, tcp:HOST:PORT or unix:PATH, not " + value;
   return c;
 }
 

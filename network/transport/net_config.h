@@ -1,5 +1,6 @@
 // Which network a program reaches: BRIVANE_NET is "dir:PATH" (open the network's data
-// folder in-process), "tcp:HOST:PORT" (through the daemon `brivane serve`), or unset,
+// folder in-process), "tcp:HOST:PORT" (through the daemon `brivane serve`), natively
+// "unix:PATH" (the daemon's Unix domain socket, `brivane serve --unix PATH`), or unset,
 // which means "dir:" and the default folder: $BRIVANE_HOME, else
 // $XDG_DATA_HOME/brivane/network, else ~/.local/share/brivane/network.
 #pragma once
@@ -10,8 +11,8 @@
 namespace brivane {
 
 struct NetConfig {
-  enum class Kind { dir, tcp, invalid } kind = Kind::invalid;
-  std::string path;  // dir: the data folder
+  enum class Kind { dir, tcp, unixSocket, invalid } kind = Kind::invalid;
+  std::string path;  // dir: the data folder; unix: the daemon's socket
   std::string host;  // tcp:
   uint16_t port = 0;
   std::string error;  // why a setting is invalid

@@ -15,6 +15,8 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <cerrno>
 #endif
@@ -157,6 +159,72 @@ NetStatus Socket::listenOn(const std::string& host, uint16_t port, Socket& out,
   setNonBlocking(s, true);
   out = std::move(sock);
   return NetStatus::ok;
+}
+
+#ifndef _WIN32
+namespace {
+
+// The address of a Unix domain socket; false when the path does not fit.
+bool unixAddress(const std::string& path, sockaddr_un& out) {
+  out = sockaddr_un{};
+  out.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof out.sun_path) return false;
+  std::memcpy(out.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+}  // namespace
+#endif
+
+NetStatus Socket::connectToPath(const std::string& path, int timeoutMs, Socket& out) {
+#ifdef _WIN32
+  (void)path;
+  (void)timeoutMs;
+  (void)out;
+  return NetStatus::failed;
+#else
+  sockaddr_un addr;
+  if (!unixAddress(path, addr)) return NetStatus::failed;
+  NativeSocket s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (s < 0) return NetStatus::failed;
+  Socket sock(static_cast<intptr_t>(s));
+  setNonBlocking(s, true);
+  if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    // A full backlog answers EAGAIN on a Unix socket: wait for room as for a TCP connect.
+    if (errno != EAGAIN && !inProgress()) return NetStatus::failed;
+    NetStatus st = sock.waitFor(true, timeoutMs);
+    if (st != NetStatus::ok) return st;
+    int err = 0;
+    socklen_t len = sizeof err;
+    getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len);
+    if (err != 0) return NetStatus::failed;
+  }
+  out = std::move(sock);
+  return NetStatus::ok;
+#endif
+}
+
+NetStatus Socket::listenOnPath(const std::string& path, Socket& out) {
+#ifdef _WIN32
+  (void)path;
+  (void)out;
+  return NetStatus::failed;
+#else
+  sockaddr_un addr;
+  if (!unixAddress(path, addr)) return NetStatus::failed;
+  NativeSocket s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (s < 0) return NetStatus::failed;
+  Socket sock(static_cast<intptr_t>(s));
+  // Only the owner may connect: the socket is made with no rights for others (the
+  // folder that holds it should be the owner's too).
+  const mode_t old = ::umask(0077);
+  const int bound = ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::umask(old);
+  if (bound != 0 || ::listen(s, 64) != 0) return NetStatus::failed;
+  setNonBlocking(s, true);
+  out = std::move(sock);
+  return NetStatus::ok;
+#endif
 }
 
 NetStatus Socket::accept(int timeoutMs, Socket& out) {

@@ -1,4 +1,4 @@
-// A TCP socket with time-outs, the one platform edge of the transport: POSIX sockets
+// A TCP (or, natively, Unix domain) socket with time-outs, the one platform edge of the transport: POSIX sockets
 // natively, Winsock in the Windows build. Every call returns a status, never throws.
 #pragma once
 
@@ -37,6 +37,11 @@ class Socket {
   // Listens on host:port (port 0 picks a free one); `boundPort` receives the port.
   static NetStatus listenOn(const std::string& host, uint16_t port, Socket& out,
                             uint16_t& boundPort);
+  // The same on a Unix domain socket at `path` (natively only; the Windows build answers
+  // `failed`). The listening socket is the owner's alone (umask 0077); a file already at
+  // `path` is not removed here.
+  static NetStatus connectToPath(const std::string& path, int timeoutMs, Socket& out);
+  static NetStatus listenOnPath(const std::string& path, Socket& out);
   // Waits up to `timeoutMs` (-1 forever) for a connection.
   NetStatus accept(int timeoutMs, Socket& out);
 

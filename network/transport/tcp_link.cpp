@@ -40,10 +40,11 @@ uint8_t TcpLink::request(uint8_t function, const std::vector<uint8_t>& requestBl
 
 uint8_t TcpConnector::connect(const std::string& serverName, std::unique_ptr<ServerLink>& link) {
   Socket socket;
-  if (Socket::connectTo(options_.host, options_.port, options_.connectTimeoutMs, socket) !=
-      NetStatus::ok) {
-    return kConnectUnreachable;
-  }
+  const NetStatus connected =
+      options_.unixPath.empty()
+          ? Socket::connectTo(options_.host, options_.port, options_.connectTimeoutMs, socket)
+          : Socket::connectToPath(options_.unixPath, options_.connectTimeoutMs, socket);
+  if (connected != NetStatus::ok) return kConnectUnreachable;
   std::vector<uint8_t> frame;
   uint8_t code = 0;
   const Deadline by = deadlineIn(options_.replyTimeoutMs);

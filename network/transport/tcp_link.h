@@ -18,6 +18,8 @@ namespace brivane {
 struct TcpOptions {
   std::string host = "127.0.0.1";
   uint16_t port = 0;
+  // When set, the daemon's Unix domain socket at this path instead of host and port.
+  std::string unixPath;
   int connectTimeoutMs = 5000;
   // How long a request may take, its whole answer included, before the link gives up and
   // is lost.

@@ -52,57 +52,83 @@ void initLoginControl(VelmoranState& state) {
   std::memset(l.timeRestrictions, 0xFF, sizeof l.timeRestrictions);
 }
 
+// The steps of a new account, in the order they are sent, with the message a failing
+// step is reported with.
+constexpr int kCreateUserSteps[] = {278, 279, 280, 281, 282, 254, 283, 284, 285};
+
 uint16_t createUser(VelmoranState& state, const std::string& username,
                     const std::string& password) {
   const char* user = username.c_str();
   const uint16_t conn = state.gconn;
-  auto failed = [&](uint16_t rc, int message) {
-    reportUserError(state, username, message, rc);
+  // Every step is one request that changes something and answers only its code, and a
+  // failing step ends the account: the steps travel to the server in one batch, which
+  // stops at the first that fails, and that step is reported as if it had come alone.
+  uint16_t rc = BVBEGINREQUESTBATCH(conn);
+  if (rc != 0) {
+    reportUserError(state, username, kCreateUserSteps[0], rc);
     return rc;
-  };
-
-  uint16_t rc = BVCREATEOBJECT(conn, user, kObjectTypeUser, kStaticObject, kSecurityLoggedIn);
-  if (rc != 0) return failed(rc, 278);
-  rc = BVCREATEPROPERTY(conn, user, kObjectTypeUser, kLoginControl, kItemProperty,
-                        kSecurityLoggedIn);
-  if (rc != 0) return failed(rc, 279);
+  }
+  BVCREATEOBJECT(conn, user, kObjectTypeUser, kStaticObject, kSecurityLoggedIn);
+  BVCREATEPROPERTY(conn, user, kObjectTypeUser, kLoginControl, kItemProperty, kSecurityLoggedIn);
   initLoginControl(state);
-  rc = writeLoginControl(state, username);
-  if (rc != 0) return failed(rc, 280);
-  rc = BVCREATEPROPERTY(conn, user, kObjectTypeUser, kGroupsImIn, kSetProperty,
-                        kSecurityLoggedIn);
-  if (rc != 0) return failed(rc, 281);
-  rc = BVCREATEPROPERTY(conn, user, kObjectTypeUser, kIdentification, kItemProperty,
-                        kSecurityLoggedIn);
-  if (rc != 0) return failed(rc, 282);
+  writeLoginControl(state, username);
+  BVCREATEPROPERTY(conn, user, kObjectTypeUser, kGroupsImIn, kSetProperty, kSecurityLoggedIn);
+  BVCREATEPROPERTY(conn, user, kObjectTypeUser, kIdentification, kItemProperty,
+                   kSecurityLoggedIn);
   uint8_t identification[kPropertySegment] = {};
   const std::size_t n = strnlen(state.current_data.fullname, kFullnameLength);
   std::memcpy(identification, state.current_data.fullname, n);
-  rc = BVWRITEPROPERTYVALUE(conn, user, kObjectTypeUser, kIdentification, 1, identification, 0);
-  if (rc != 0) return failed(rc, 254);
-  rc = BVCREATEPROPERTY(conn, user, kObjectTypeUser, kPassword, kItemProperty, kSecurityServer);
-  if (rc != 0) return failed(rc, 283);
-  rc = BVCHANGEOBJECTPASSWORD(conn, user, kObjectTypeUser, "", password.c_str());
-  if (rc != 0) return failed(rc, 284);
-  rc = BVCREATEPROPERTY(conn, user, kObjectTypeUser, kSecurityEquals, kSetProperty,
-                        kSecurityObject);
-  if (rc != 0) return failed(rc, 285);
-  return 0;
+  BVWRITEPROPERTYVALUE(conn, user, kObjectTypeUser, kIdentification, 1, identification, 0);
+  BVCREATEPROPERTY(conn, user, kObjectTypeUser, kPassword, kItemProperty, kSecurityServer);
+  BVCHANGEOBJECTPASSWORD(conn, user, kObjectTypeUser, "", password.c_str());
+  BVCREATEPROPERTY(conn, user, kObjectTypeUser, kSecurityEquals, kSetProperty, kSecurityObject);
+  uint16_t done = 0;
+  rc = BVSENDREQUESTBATCH(conn, &done);
+  if (rc == 0) return 0;
+  constexpr uint16_t kSteps = sizeof kCreateUserSteps / sizeof kCreateUserSteps[0];
+  reportUserError(state, username, kCreateUserSteps[done < kSteps ? done : kSteps - 1], rc);
+  VelmoranState::AccountInUnit& account = state.unitAccount;
+  // LOGIN_CONTROL was held as written; whether the server has it is read again.
+  if (account.holds(username)) account.loginControlKnown = false;
+  return rc;
 }
 
 uint16_t writeAddingSelection(VelmoranState& state, const std::string& username) {
   const CHANGES& t = state.gchange;
-  if (t.fdirHome != 0) {
-    uint16_t rc = writeHomeDirectory(state, username, recordText(t.dirHome));
-    if (rc != 0) {
-      reportUserError(state, username, IDS_ERROR_WRITING_HOME_DIRECTORY, rc);
-      return rc;
-    }
-  }
-  uint16_t rc = writeMailDirectory(state, username);
-  if (rc != 0) {
+  const uint16_t conn = state.gconn;
+  const std::string home =
+      t.fdirHome != 0 ? homeDirectoryPath(recordText(t.dirHome), username) : std::string();
+  auto homeFailed = [&](int message, uint16_t rc, const std::string& extra) {
+    reportUserError(state, username, message, rc, extra);
+    reportUserError(state, username, IDS_ERROR_WRITING_HOME_DIRECTORY, rc);
+    return rc;
+  };
+  auto mailFailed = [&](uint16_t rc) {
     reportUserError(state, username, IDS_ERROR_WRITING_MAIL_DIRECTORY, rc);
     return rc;
+  };
+  // An existing home directory is fine: the trustee assignment decides.
+  if (!home.empty()) BVCREATEDIRECTORY(conn, 0, home.c_str(), kNewDirectoryMask);
+  uint32_t id = 0;
+  uint16_t rc = getUserObjectID(state, username, id);
+  if (rc != 0) {
+    return home.empty() ? mailFailed(rc) : homeFailed(IDS_ERROR_GETTING_USER_OBJECT_ID, rc, "");
+  }
+  // The home directory's trustee, the mail directory and its trustee travel to the server
+  // together; it stops at the first that fails, which is reported as if it came alone.
+  const std::string mail = mailDirectoryPath(id);
+  uint16_t done = 0;
+  rc = BVBEGINREQUESTBATCH(conn);
+  if (rc == 0) {
+    if (!home.empty()) BVADDTRUSTEE(conn, 0, home.c_str(), id, kHomeTrusteeRights);
+    BVCREATEDIRECTORY(conn, 0, mail.c_str(), kNewDirectoryMask);
+    BVADDTRUSTEE(conn, 0, mail.c_str(), id, kMailTrusteeRights);
+    rc = BVSENDREQUESTBATCH(conn, &done);
+  }
+  if (rc != 0) {
+    return !home.empty() && done == 0
+               ? homeFailed(IDS_ERROR_ADDING_USER_AS_TRUSTEE, rc, home + ".")
+               : mailFailed(rc);
   }
   if (t.fdirLogin != 0) {
     rc = writeLoginScript(state, username, recordText(t.dirLogin));

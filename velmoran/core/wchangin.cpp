@@ -1,10 +1,13 @@
 #include "wchangin.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "acctrec.h"
 #include "adding.h"
 #include "bindfunc.h"
+#include "bvcalls.h"
 #include "errmsg.h"
 #include "flagpairs.h"
 #include "texts.h"
@@ -46,42 +49,125 @@ bool moreGraceLogins(uint8_t current, uint8_t wanted) { return wanted > current;
 
 }  // namespace
 
+namespace {
+
+// The steps of writeUserSelection in their order. Inside an adding run's unit, where the
+// account's LOGIN_CONTROL is known, a step that only rewrites LOGIN_CONTROL is one request
+// that answers only its code: consecutive such steps travel to the server in one batch,
+// which stops at the first that fails, and that step is reported as if it had come
+// alone. Every other step goes alone, after what is held.
+class SelectionSteps {
+ public:
+  SelectionSteps(VelmoranState& state, const std::string& username)
+      : state_(state), username_(username) {
+    const VelmoranState::AccountInUnit& account = state.unitAccount;
+    batching_ = account.holds(username) && account.loginControlKnown;
+  }
+  ~SelectionSteps() {
+    if (open_) send();  // never left held (only reached when a step already failed)
+  }
+  // A step that only rewrites LOGIN_CONTROL.
+  template <typename Write>
+  uint16_t loginControl(int message, Write write) {
+    if (!batching_) return alone(message, write);
+    if (!open_) {
+      if (BVBEGINREQUESTBATCH(state_.gconn) != 0) return alone(message, write);
+      open_ = true;
+    }
+    const uint16_t rc = write();
+    if (rc != 0) {
+      // Not held (it needed an answer): what is held goes first, then this one's failure.
+      if (uint16_t held = send()) return held;
+      return failed(state_, username_, message, rc);
+    }
+    held_.push_back(message);
+    return 0;
+  }
+  // Any other step: sent alone, once what is held has been carried out.
+  template <typename Write>
+  uint16_t alone(int message, Write write) {
+    if (uint16_t held = send()) return held;
+    const uint16_t rc = write();
+    return rc != 0 ? failed(state_, username_, message, rc) : 0;
+  }
+  // Sends what is held; the code of the step that failed, reported, or 0.
+  uint16_t send() {
+    if (!open_) return 0;
+    open_ = false;
+    uint16_t done = 0;
+    const uint16_t rc = BVSENDREQUESTBATCH(state_.gconn, &done);
+    std::vector<int> held = std::move(held_);
+    held_.clear();
+    if (rc == 0) return 0;
+    // LOGIN_CONTROL was kept as written; what the server holds is read again.
+    state_.unitAccount.loginControlKnown = false;
+    const int message = held.empty() ? 0 : held[std::min<std::size_t>(done, held.size() - 1)];
+    return failed(state_, username_, message, rc);
+  }
+
+ private:
+  VelmoranState& state_;
+  const std::string& username_;
+  bool batching_ = false;
+  bool open_ = false;
+  std::vector<int> held_;  // the message of each held step, in order
+};
+
+}  // namespace
+
 uint16_t writeUserSelection(VelmoranState& state, const std::string& username) {
   // A flag of 2 writes its own value, whatever the record's value field holds.
   const CHANGES t = withPairedValues(state.gchange);
+  SelectionSteps steps(state, username);
+  const std::string& u = username;
   uint16_t rc = 0;
-  if (t.facctExpiryDate != 0 && (rc = writeAccountExpiration(state, username, t.acctExpiryDate)))
-    return failed(state, username, 237, rc);
-  if (t.facctDisabled != 0 && (rc = writeAccountDisabled(state, username, t.acctDisabled)))
-    return failed(state, username, 238, rc);
-  if (t.facctBalance != 0 && (rc = writeAccountBalance(state, username, t.acctBalance)))
-    return failed(state, username, 239, rc);
-  if (t.facctLowLimit != 0 && (rc = writeAccountLowLimit(state, username, t.acctLowLimit)))
-    return failed(state, username, 240, rc);
-  if (t.facctAddBalance != 0 && (rc = writeAccountAddBalance(state, username, t.acctAddBalance)))
-    return failed(state, username, 239, rc);
-  if (t.freqPw != 2 && (rc = writePasswordRequired(state, username, t.freqPw)))
-    return failed(state, username, 241, rc);
-  if (t.fpwExpiryDate != 0 && (rc = writePasswordExpiration(state, username, t.pwExpiryDate)))
-    return failed(state, username, 242, rc);
+  if (t.facctExpiryDate != 0 &&
+      (rc = steps.loginControl(237, [&] { return writeAccountExpiration(state, u, t.acctExpiryDate); })))
+    return rc;
+  if (t.facctDisabled != 0 &&
+      (rc = steps.loginControl(238, [&] { return writeAccountDisabled(state, u, t.acctDisabled); })))
+    return rc;
+  if (t.facctBalance != 0 &&
+      (rc = steps.alone(239, [&] { return writeAccountBalance(state, u, t.acctBalance); })))
+    return rc;
+  if (t.facctLowLimit != 0 &&
+      (rc = steps.alone(240, [&] { return writeAccountLowLimit(state, u, t.acctLowLimit); })))
+    return rc;
+  if (t.facctAddBalance != 0 &&
+      (rc = steps.alone(239, [&] { return writeAccountAddBalance(state, u, t.acctAddBalance); })))
+    return rc;
+  if (t.freqPw != 2 &&
+      (rc = steps.loginControl(241, [&] { return writePasswordRequired(state, u, t.freqPw); })))
+    return rc;
+  if (t.fpwExpiryDate != 0 &&
+      (rc = steps.loginControl(242, [&] { return writePasswordExpiration(state, u, t.pwExpiryDate); })))
+    return rc;
   if (t.fminPwLength != 0 && t.freqPw != 0 &&
-      (rc = writeMinPasswordLength(state, username, t.minPwLength)))
-    return failed(state, username, 243, rc);
-  if (t.fpwDays != 2 && (rc = writePasswordDays(state, username, t.pwDays)))
-    return failed(state, username, 244, rc);
-  if (t.funiqPw != 2 && (rc = writeUniquePasswords(state, username, t.funiqPw)))
-    return failed(state, username, 245, rc);
-  if (t.fmaxConnect != 0 && (rc = writeMaxConnections(state, username, t.maxConnect)))
-    return failed(state, username, 246, rc);
-  if (t.fgrLogAllowed != 0 && (rc = writeGraceLoginsAllowed(state, username, t.grLogAllowed)))
-    return failed(state, username, 247, rc);
-  if (t.fgrLogRemain != 0 && (rc = writeGraceLoginsRemaining(state, username, t.grLogRemain)))
-    return failed(state, username, 248, rc);
-  if (t.fvolumes != 0 && (rc = writeUsersVolRestr(state, username)))
-    return failed(state, username, 249, rc);
-  if (t.fgroups != 0 && (rc = writeGroupsBelongedTo(state, username)))
-    return failed(state, username, 250, rc);
-  return 0;
+      (rc = steps.loginControl(243, [&] { return writeMinPasswordLength(state, u, t.minPwLength); })))
+    return rc;
+  if (t.fpwDays != 2 &&
+      (rc = steps.loginControl(244, [&] { return writePasswordDays(state, u, t.pwDays); })))
+    return rc;
+  // Unique passwords also make OLD_PASSWORDS, whose "exists" counts as done: alone.
+  if (t.funiqPw != 2) {
+    auto unique = [&] { return writeUniquePasswords(state, u, t.funiqPw); };
+    if ((rc = t.funiqPw == 0 ? steps.loginControl(245, unique) : steps.alone(245, unique)))
+      return rc;
+  }
+  if (t.fmaxConnect != 0 &&
+      (rc = steps.loginControl(246, [&] { return writeMaxConnections(state, u, t.maxConnect); })))
+    return rc;
+  if (t.fgrLogAllowed != 0 &&
+      (rc = steps.loginControl(247, [&] { return writeGraceLoginsAllowed(state, u, t.grLogAllowed); })))
+    return rc;
+  if (t.fgrLogRemain != 0 &&
+      (rc = steps.loginControl(248, [&] { return writeGraceLoginsRemaining(state, u, t.grLogRemain); })))
+    return rc;
+  if (t.fvolumes != 0 && (rc = steps.alone(249, [&] { return writeUsersVolRestr(state, u); })))
+    return rc;
+  if (t.fgroups != 0 && (rc = steps.alone(250, [&] { return writeGroupsBelongedTo(state, u); })))
+    return rc;
+  return steps.send();
 }
 
 uint16_t modifySingleUser(VelmoranState& state, const std::string& username) {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -70,6 +72,51 @@ TEST_P(Bvcalls, ConnectionsAndServer) {
   EXPECT_STREQ(infoName, "FS1");
   EXPECT_EQ(maxConnections, 250);
   EXPECT_EQ(BVCALLSINIT(nullptr, nullptr), 0);  // already made: kept as it is
+}
+
+TEST_P(Bvcalls, RequestBatchAnswersAsTheCallsSentAlone) {
+  createUser("JDOE");
+  uint32_t id = 0;
+  const std::string tooLong(60, 'L');
+  struct Case {
+    const char* name;
+    std::vector<std::string> objects;  // made in this order in one batch
+    uint16_t code;
+    uint16_t done;
+  };
+  std::vector<std::string> many;  // more than one message: the 67th fails
+  for (int i = 0; i < 70; ++i) many.push_back(i == 66 ? "JDOE" : "M" + std::to_string(i));
+  const Case cases[] = {
+      {"every call carried out", {"A1", "A2"}, 0, 2},
+      {"the server refuses one", {"B1", "JDOE", "B2"}, 0x89EE, 1},
+      {"the library refuses one", {"C1", tooLong, "C2"}, 0x89EF, 1},
+      {"the first refused", {"JDOE", "D1"}, 0x89EE, 0},
+      {"over several messages", many, 0x89EE, 66},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(BVBEGINREQUESTBATCH(conn), 0);
+    for (const std::string& o : c.objects) {
+      EXPECT_EQ(BVCREATEOBJECT(conn, o.c_str(), kUser, 0, 0x31), 0);  // held
+    }
+    uint16_t done = 99;
+    EXPECT_EQ(BVSENDREQUESTBATCH(conn, &done), c.code);
+    EXPECT_EQ(done, c.done);
+    for (std::size_t i = 0; i < c.objects.size(); ++i) {
+      if (c.objects[i] == "JDOE" || c.objects[i] == tooLong) continue;
+      SCOPED_TRACE(c.objects[i]);
+      EXPECT_EQ(BVGETOBJECTID(conn, c.objects[i].c_str(), kUser, &id) == 0, i < c.done);
+    }
+  }
+  // Calls with answer data never wait in a batch; a batch is opened and sent once.
+  ASSERT_EQ(BVBEGINREQUESTBATCH(conn), 0);
+  EXPECT_EQ(BVBEGINREQUESTBATCH(conn), kInvalidParameter);
+  EXPECT_EQ(BVGETOBJECTID(conn, "JDOE", kUser, &id), kInvalidParameter);
+  uint16_t done = 99;
+  EXPECT_EQ(BVSENDREQUESTBATCH(conn, &done), 0);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(BVSENDREQUESTBATCH(conn, &done), kInvalidParameter);
+  EXPECT_EQ(BVBEGINREQUESTBATCH(7), kInvalidConnection);
 }
 
 TEST_P(Bvcalls, ObjectsPropertiesAndSets) {

@@ -2,8 +2,11 @@
 #include <cstdio>
 #include <fstream>
 
+#include "database.h"
+#include "filesystem.h"
 #include "fixture.h"
 #include "names.h"
+#include "store.h"
 
 namespace brivane {
 namespace testing {
@@ -469,6 +472,62 @@ TEST_F(ServerTest, ADirectoryMadeAgainStartsWithoutTheOldAssignments) {
     ASSERT_EQ(0, jdoe.call(req::effectiveRights(c.path)));
     EXPECT_EQ(c.rights, jdoe.read().u16());
   }
+}
+
+// The disk use of every object, counted both ways (from each entry it owns, and in one
+// walk of the volume), and as GetVolumeRestriction reports it: all three agree, also
+// after files change straight in the volume's folder.
+TEST_F(ServerTest, BlocksInUseAgreeBothWaysAndFollowTheHostFolder) {
+  Client admin = supervisor();
+  Client jdoe = user("JDOE");
+  Client mary = user("MARY");
+  const uint32_t supervisorId = admin.idOf("SUPERVISOR");
+  const uint32_t jdoeId = admin.idOf("JDOE");
+  const uint32_t maryId = admin.idOf("MARY");
+  for (const char* d : {"SYS:HOME", "SYS:HOME\\SHARED", "SYS:KEEP"}) {
+    ASSERT_EQ(0, admin.call(req::createDirectory(d)));
+  }
+  ASSERT_EQ(0, admin.call(req::addTrustee("SYS:HOME", jdoeId, 0xFB)));
+  ASSERT_EQ(0, admin.call(req::addTrustee("SYS:HOME", maryId, 0xFB)));
+  ASSERT_EQ(0, jdoe.call(req::createDirectory("SYS:HOME\\JDOE")));
+  ASSERT_EQ(0, mary.call(req::createDirectory("SYS:HOME\\JDOE\\MARYS")));  // hers, inside his
+  ASSERT_EQ(0, jdoe.call(req::createDirectory("SYS:HOME\\GONE")));
+  writeFile(sys() / "HOME" / "JDOE" / "A.DAT", 5000);
+  writeFile(sys() / "HOME" / "JDOE" / "MARYS" / "B.DAT", 4096 * 4);
+  writeFile(sys() / "HOME" / "SHARED" / "NOTED.DAT", 4096 * 2 + 1);
+  writeFile(sys() / "HOME" / "SHARED" / "FREE.DAT", 10);
+  writeFile(sys() / "ROOT.DAT", 9000);
+  writeFile(sys() / "KEEP" / "K.DAT", 1);
+  ASSERT_EQ(0, mary.call(req::noteFile(0, "SYS:HOME\\SHARED\\NOTED.DAT")));
+  auto db = server::Database::open(dir / "FS1" / "bindery.db", false, nullptr);
+  ASSERT_TRUE(db);
+  const server::ServerFiles files{"FS1", dir / "FS1"};
+  const server::Caller caller = server::loadCaller(*db, supervisorId);
+  auto check = [&](const char* when, const std::vector<std::pair<uint32_t, uint32_t>>& wanted) {
+    SCOPED_TRACE(when);
+    server::FileSystem fsys(*db, files, caller);
+    for (const auto& [id, blocks] : wanted) {
+      SCOPED_TRACE(id);
+      EXPECT_EQ(blocks, fsys.blocksInUseByEntries(id, 0));
+      EXPECT_EQ(blocks, fsys.blocksInUseInOneWalk(id, 0));
+      ASSERT_EQ(0, admin.call(req::getRestriction(0, id)));
+      BlockReader r = admin.read();
+      r.u32();
+      EXPECT_EQ(blocks, r.u32());
+    }
+  };
+  // SUPERVISOR: ROOT.DAT 3, FREE.DAT 1, K.DAT 1. JDOE: A.DAT 2. MARY: B.DAT 4, NOTED.DAT 3.
+  check("as the server left it", {{supervisorId, 5}, {jdoeId, 2}, {maryId, 7}});
+  // Straight in the folder: a file grows, one appears in his directory, a directory he
+  // owns becomes a file (nobody's), a host link leads into hers (never followed).
+  writeFile(sys() / "HOME" / "JDOE" / "A.DAT", 4096 * 10);
+  writeFile(sys() / "HOME" / "JDOE" / "NEW.DAT", 1);
+  fs::remove_all(sys() / "HOME" / "GONE");
+  writeFile(sys() / "HOME" / "GONE", 4096 * 8);
+  std::error_code ec;
+  fs::create_directory_symlink(sys() / "HOME" / "JDOE" / "MARYS", sys() / "KEEP" / "LINK", ec);
+  ASSERT_FALSE(ec);
+  check("after changes in the host folder", {{supervisorId, 5}, {jdoeId, 11}, {maryId, 7}});
 }
 
 }  // namespace

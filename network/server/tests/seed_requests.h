@@ -36,7 +36,9 @@ inline std::vector<Req> seedRequests(uint32_t user, uint32_t queue) {
       req::jobOp(bq::kStartQueueJob, queue, 1), req::jobList(queue),
       req::jobOp(bq::kReadQueueJob, queue, 1), req::changeJob(queue, req::jobRecord("changed")),
       req::jobOp(bq::kGetQueueJobSize, queue, 1), req::jobOp(bq::kRemoveQueueJob, queue, 1),
-      req::printerQueue(0), req::logout(),
+      req::printerQueue(0),
+      req::batch({req::createObject("BATCHED", kUser), req::deleteObject("BATCHED", kUser)}),
+      req::logout(),
   };
 }
 

@@ -57,6 +57,64 @@ TEST_F(ServerTest, LogoutInsideUndoneUnitIsUndone) {
   EXPECT_EQ(0, admin.call(req::createObject("AFTER", kUser)));
 }
 
+using req::batch;
+
+TEST_F(ServerTest, BatchStopsAtTheFirstRequestThatFails) {
+  Client admin = supervisor();
+  ASSERT_EQ(0, admin.call(req::createObject("TAKEN", kUser)));
+  struct Case {
+    const char* name;
+    bool inUnit;
+  };
+  for (const Case& c : {Case{"ALONE", false}, Case{"INUNIT", true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.inUnit) {
+      ASSERT_EQ(0, admin.call(beginUnit()));
+    }
+    // The second request fails: the first is kept, the third is not carried out.
+    ASSERT_EQ(0, admin.call(batch({req::createObject(c.name, kUser),
+                                   req::createObject("TAKEN", kUser),
+                                   req::createProperty(c.name, kUser, "IDENTIFICATION", 0,
+                                                       0x31)})));
+    BlockReader r = admin.read();
+    EXPECT_EQ(1, r.u8());
+    EXPECT_EQ(code::kObjectExists, r.u16());
+    EXPECT_TRUE(r.atEnd());
+    if (c.inUnit) {
+      ASSERT_EQ(0, admin.call(endUnit(true)));
+    }
+    EXPECT_NE(0u, admin.idOf(c.name));
+    EXPECT_EQ(code::kNoSuchProperty,
+              admin.call(req::readValue(c.name, kUser, 1, "IDENTIFICATION")));
+  }
+  // Every request carried out: the count of them and no code.
+  ASSERT_EQ(0, admin.call(batch({req::createObject("B1", kUser), req::createObject("B2", kUser)})));
+  BlockReader r = admin.read();
+  EXPECT_EQ(2, r.u8());
+  EXPECT_EQ(0, r.u16());
+  EXPECT_NE(0u, admin.idOf("B2"));
+}
+
+TEST_F(ServerTest, MalformedBatchChangesNothing) {
+  Client admin = supervisor();
+  const Req create = req::createObject("NEVER", kUser);
+  // A request inside that claims more bytes than the batch holds.
+  BlockWriter cut = req::sub(svc::kRequestBatch);
+  cut.u8(1).u8(0xF2).u16le(static_cast<uint16_t>(create.block.size() + 3));
+  cut.bytes(create.block.data() + 2, create.block.size() - 2);
+  const Req cases[] = {
+      batch({}),                                      // no request
+      batch({create, req::objectId("NEVER", kUser)}),  // a request with answer data
+      batch({create, beginUnit()}),                    // a request of the connection's own
+      batch({create, batch({create})}),                // a batch in a batch
+      req::make(0xF2, cut),
+  };
+  for (const Req& c : cases) {
+    EXPECT_EQ(code::kMalformedRequest, admin.call(c));
+  }
+  EXPECT_EQ(0u, admin.idOf("NEVER"));
+}
+
 TEST_F(ServerTest, AddingRunLockIsOneConnectionsUntilItEnds) {
   Client first = supervisor();
   ASSERT_EQ(0, first.call(runLock(true)));

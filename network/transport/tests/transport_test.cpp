@@ -4,8 +4,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <thread>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "daemon.h"
 #include "frame.h"
@@ -337,6 +343,52 @@ TEST_F(Fixture, AFrameThatTricklesInIsCutOff) {
 
 // The client's wait for an answer is one deadline too: a reply that trickles in one byte
 // at a time ends the request when the deadline passes.
+#ifndef _WIN32
+TEST_F(Fixture, UnixSocketIsTheOwnersAndCarriesTheSameRequests) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("brivane-unix-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "daemon.sock").string();
+  {
+    // A socket left by a daemon that died is taken over.
+    Socket stale;
+    ASSERT_EQ(Socket::listenOnPath(path, stale), NetStatus::ok);
+  }
+  DaemonOptions o;
+  o.unixPath = path;
+  restartDaemon(o);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 077, 0u);  // nobody but the owner connects
+  TcpOptions u;
+  u.unixPath = path;
+  u.replyTimeoutMs = 5000;
+  TcpConnector local(u);
+  std::unique_ptr<ServerLink> link;
+  ASSERT_EQ(local.connect("FS1", link), 0);
+  std::vector<uint8_t> reply;
+  EXPECT_EQ(link->request(0xE3, {1, 2, 3}, reply), 0);
+  EXPECT_EQ(reply, (std::vector<uint8_t>{3, 2, 1}));
+  // TCP is served beside it.
+  auto tcp = connector();
+  std::unique_ptr<ServerLink> other;
+  ASSERT_EQ(tcp.connect("FS1", other), 0);
+  EXPECT_EQ(other->request(0xE3, {4, 5}, reply), 0);
+  EXPECT_EQ(reply, (std::vector<uint8_t>{5, 4}));
+  // A second daemon does not take a socket that answers.
+  DaemonOptions second;
+  second.unixPath = path;
+  EXPECT_FALSE(Daemon(servers, second).start());
+  link.reset();
+  other.reset();
+  daemon.reset();
+  EXPECT_FALSE(std::filesystem::exists(path));  // the daemon takes its socket away
+  EXPECT_EQ(local.connect("FS1", link), kConnectUnreachable);
+  std::filesystem::remove_all(dir);
+}
+#endif
+
 TEST(TcpClient, ReplyDeadlineIsAbsolute) {
   Socket listener;
   uint16_t port = 0;
@@ -386,12 +438,17 @@ TEST(NetConfig, Forms) {
       {"tcp:127.0.0.1", NetConfig::Kind::invalid, "", 0},
       {"tcp::4000", NetConfig::Kind::invalid, "", 0},
       {"udp:1.2.3.4:5", NetConfig::Kind::invalid, "", 0},
+#ifndef _WIN32
+      {"unix:/run/brivane.sock", NetConfig::Kind::unixSocket, "/run/brivane.sock", 0},
+#endif
+      {"unix:brivane.sock", NetConfig::Kind::invalid, "", 0},
+      {"unix:", NetConfig::Kind::invalid, "", 0},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.value);
     NetConfig c = parseNetConfig(k.value);
     EXPECT_EQ(c.kind, k.kind);
-    if (k.kind == NetConfig::Kind::dir) {
+    if (k.kind == NetConfig::Kind::dir || k.kind == NetConfig::Kind::unixSocket) {
       EXPECT_EQ(c.path, k.pathOrHost);
     } else if (k.kind == NetConfig::Kind::tcp) {
       EXPECT_EQ(c.host, k.pathOrHost);

@@ -8,6 +8,7 @@
 
 #include "bindfunc.h"
 #include "bvcalls.h"
+#include "connection.h"
 #include "server_fixture.h"
 #include "wchangin.h"
 #include "wadapted.h"
@@ -458,6 +459,87 @@ TEST_F(RestrictionsTest, FailingStepStopsTheOthersAndIsReported) {
   const auto log = errorLog();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0], "JDOE: Error writing account low limit.");
+}
+
+// Inside an adding run's unit (the account's LOGIN_CONTROL known), the steps that only
+// rewrite LOGIN_CONTROL travel to the server together: the server ends as it does when
+// each step goes alone, and a failing step is reported as it is then.
+TEST_F(RestrictionsTest, StepsOfANewAccountInItsUnitTravelTogether) {
+  auto lcOnly = [](CHANGES& t) {
+    t.facctExpiryDate = 1, t.acctExpiryDate[0] = 6, t.acctExpiryDate[1] = 30, t.acctExpiryDate[2] = 99;
+    t.facctDisabled = 1, t.acctDisabled = 1;
+    t.freqPw = 1;
+    t.fpwExpiryDate = 1, t.pwExpiryDate[0] = 1, t.pwExpiryDate[1] = 15, t.pwExpiryDate[2] = 98;
+    t.fminPwLength = 1, t.minPwLength = 6;
+    t.fpwDays = 1, t.pwDays = 90;
+    t.funiqPw = 0;
+    t.fmaxConnect = 1, t.maxConnect = 2;
+    t.fgrLogAllowed = 1, t.grLogAllowed = 4;
+    t.fgrLogRemain = 1, t.grLogRemain = 3;
+  };
+  // The reference: every step alone, outside a unit.
+  makeUser("ALONE");
+  lcOnly(state.gchange);
+  ASSERT_EQ(writeUserSelection(state, "ALONE"), 0);
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;  // inside the unit, before the steps
+    uint16_t code;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"every step carried out", [] {}, 0, {}},
+      {"the first held step fails",
+       [this] { ASSERT_EQ(BVDELETEOBJECT(state.gconn, "INUNIT", kObjectTypeUser), 0); },
+       0x89FC,
+       {"INUNIT: Error writing account expiration."}},
+      {"a step alone fails after held ones",
+       [this] {
+         // ACCOUNT_BALANCE is a set, which holds no record: the low limit step fails.
+         ASSERT_EQ(BVCREATEPROPERTY(state.gconn, "INUNIT", kObjectTypeUser, kAccountBalance,
+                                    kSetProperty, kSecurityObject),
+                   0);
+         state.gchange.facctLowLimit = 1, state.gchange.acctLowLimit = -50;
+       },
+       0xFFFF,  // whatever the step alone gives
+       {"INUNIT: Error writing account low limit."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.gchange = CHANGES{};
+    std::filesystem::remove(dir.path() / "ERRORLOG.RPT");
+    ASSERT_EQ(BVBEGINUNITOFWORK(state.gconn), 0);
+    state.unitAccount = VelmoranState::AccountInUnit{};
+    state.unitAccount.open = true;
+    state.unitAccount.name = "INUNIT";
+    makeUser("INUNIT");
+    ASSERT_TRUE(state.unitAccount.loginControlKnown);
+    lcOnly(state.gchange);
+    c.spoil();
+    const uint64_t messages = brivane::server::messageCount();
+    const uint16_t rc = writeUserSelection(state, "INUNIT");
+    if (c.code != 0xFFFF) {
+      EXPECT_EQ(rc, c.code);
+    }
+    if (c.code == 0) {
+      EXPECT_EQ(brivane::server::messageCount() - messages, 1u);  // nine steps, one message
+      EXPECT_EQ(loginControl("INUNIT"), loginControl("ALONE"));
+      EXPECT_TRUE(errorLog().empty());
+    } else {
+      EXPECT_NE(rc, 0);
+      const auto log = errorLog();
+      ASSERT_GE(log.size(), c.log.size());
+      for (std::size_t i = 0; i < c.log.size(); ++i) EXPECT_EQ(log[i], c.log[i]);
+    }
+    if (c.code == 0xFFFF) {
+      // The held steps before it are carried out, nothing after it.
+      const auto l = loginControl("INUNIT");
+      EXPECT_EQ(l[0], 99);
+      EXPECT_EQ(l[13], 0);
+    }
+    state.unitAccount = VelmoranState::AccountInUnit{};
+    ASSERT_EQ(BVENDUNITOFWORK(state.gconn, 0), 0);  // as the run does with a failed account
+  }
 }
 
 TEST_F(RestrictionsTest, StepMessagesTable) {
