@@ -18,6 +18,7 @@ int runVolumes(const Args& args);
 int runQueues(const Args& args);
 int runPasswd(const Args& args);
 int runServe(const Args& args);
+int runPrint(const Args& args);
 int runLogin(const Args& args);
 int runLogout(const Args& args);
 int runIntruder(const Args& args);

@@ -26,7 +26,9 @@ const Command kCommands[] = {
      "DIR [--server NAME] [--attempts N] [--window MINUTES] [--lockout MINUTES]"},
     {"unlock", brivane::tool::runUnlock, "DIR USER [--server NAME]"},
     {"serve", brivane::tool::runServe,
-     "DIR [--listen HOST:PORT] [--idle-timeout SECONDS] [--login-timeout SECONDS]"},
+     "DIR [--listen HOST:PORT] [--idle-timeout SECONDS] [--login-timeout SECONDS]"
+     " [--print-pace SECONDS]"},
+    {"print", brivane::tool::runPrint, "DIR [--server NAME] [--pace SECONDS] [--once]"},
     {"login", brivane::tool::runLogin, "SERVER USER [--password-file FILE]"},
     {"logout", brivane::tool::runLogout, "SERVER"},
 };
