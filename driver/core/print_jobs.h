@@ -9,36 +9,10 @@
 #include <vector>
 
 #include "driver.h"
+#include "print_state.h"
 #include "requests.h"
 
 namespace bvdrv {
-
-constexpr std::size_t kOpenJobs = 20;
-constexpr std::size_t kCaptureFlagsSize = 63;
-
-struct OpenJob {
-  uint16_t inUse = 0;  // FFFFh while the entry holds an open job
-  uint16_t handle = 0; // the job file's DOS handle: the caller's name for the job
-  uint16_t job = 0;    // the job number (native)
-  ObjectId queue{};
-  uint16_t connection = 0;
-  FarPtr reset{};      // the port's reset string block at open time, 0:0 for none
-};
-
-class OpenJobTable {
- public:
-  // The first free entry, null when all 20 hold jobs.
-  OpenJob* freeEntry();
-  // The entry in use with that handle, null when there is none.
-  OpenJob* find(uint16_t handle);
-  void clear() { entries_ = {}; }
-  std::size_t inUse() const;
-
- private:
-  std::array<OpenJob, kOpenJobs> entries_{};
-};
-
-constexpr uint16_t kJobInUse = 0xFFFF;
 
 // A setup or reset string block: two words, the second the length n, the n bytes at +4.
 // Empty for a null pointer, a zero length or memory the caller's mode cannot reach.
@@ -53,5 +27,13 @@ ObjectId findQueue(Driver& d, const std::string& server, const std::string& queu
                    uint16_t& connection);
 
 bool isZero(const ObjectId& id);
+
+// The job operations on any job of a queue. `queue` is a queue name (SERVER/QUEUE) or a
+// port name LPT1..LPT3 (its remote name); job numbers are native.
+uint16_t wnetHoldJob(Driver& d, const char* queue, uint16_t job);
+uint16_t wnetReleaseJob(Driver& d, const char* queue, uint16_t job);
+uint16_t wnetCancelJob(Driver& d, const char* queue, uint16_t job);
+// 0, or 69 when the job cannot be read or changed.
+uint16_t wnetSetJobCopies(Driver& d, const char* queue, uint16_t job, uint16_t copies);
 
 }  // namespace bvdrv

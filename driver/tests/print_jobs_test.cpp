@@ -5,6 +5,8 @@
 #include "driver_fixture.h"
 #include "print_jobs.h"
 #include "queue_data.h"
+#include "queue_watch.h"
+#include "errors.h"
 #include "shellcalls.h"
 
 namespace bvdrv {
@@ -246,6 +248,45 @@ TEST(DriverQueueData, MaxJobsAndTheMoreText) {
   ASSERT_EQ(b.size(), 3500u + 504u);
   EXPECT_LE(word(b, 6), 120);
   EXPECT_GE(word(b, 0), 10 + 22 * 120);
+}
+
+TEST(DriverQueueWatch, WatchTableTimerAndNotices) {
+  Workstation w(Mode::real);
+  Driver& d = *w.driver;
+  auto& timers = w.platform.timers;
+  EXPECT_EQ(wnetWatchQueue(d, 77, "LPT123", nullptr, 1), WNET_BAD_LOCALNAME);
+  EXPECT_EQ(wnetWatchQueue(d, 77, "LPT1", nullptr, 3), WNET_SUCCESS);
+  ASSERT_EQ(timers.size(), 1u);
+  EXPECT_EQ(timers[0].second, d.updateInterval);
+  EXPECT_EQ(wnetWatchQueue(d, 78, "LPT2", nullptr, 4), WNET_SUCCESS);
+  EXPECT_EQ(timers.size(), 1u) << "one timer for all watchers";
+
+  queueWatchTick(d);
+  ASSERT_EQ(w.platform.posted.size(), 2u);
+  EXPECT_EQ(w.platform.posted[0].window, 77u);
+  EXPECT_EQ(w.platform.posted[0].message, 0x0500u);
+  EXPECT_EQ(w.platform.posted[0].wParam, 3);
+  EXPECT_EQ(w.platform.posted[0].lParam, 0u);
+  EXPECT_EQ(w.platform.posted[1].wParam, 4);
+
+  for (uint16_t i = 0; i < 8; ++i) EXPECT_EQ(wnetWatchQueue(d, 90, "LPT3", nullptr, i), WNET_SUCCESS);
+  EXPECT_EQ(wnetWatchQueue(d, 90, "LPT3", nullptr, 9), WNET_NET_ERROR);
+  EXPECT_EQ(d.lastError, 3);
+
+  EXPECT_EQ(wnetUnwatchQueue(d, "LPT9"), WNET_BAD_QUEUE);
+  EXPECT_EQ(wnetUnwatchQueue(d, "lpt3"), WNET_SUCCESS);  // all eight slots of it
+  EXPECT_EQ(wnetUnwatchQueue(d, "LPT1"), WNET_SUCCESS);
+  EXPECT_EQ(timers.size(), 1u);
+  EXPECT_EQ(wnetUnwatchQueue(d, "LPT2"), WNET_SUCCESS);
+  EXPECT_TRUE(timers.empty()) << "the last watcher stops the timer";
+  w.platform.posted.clear();
+  queueWatchTick(d);
+  EXPECT_TRUE(w.platform.posted.empty());
+
+  w.platform.timersFail = true;
+  d.lastError = 0;
+  EXPECT_EQ(wnetWatchQueue(d, 77, "LPT1", nullptr, 3), WNET_NET_ERROR);
+  EXPECT_EQ(d.lastError, 7);
 }
 
 }  // namespace
