@@ -74,12 +74,10 @@ uint16_t driveConnection(Driver& d, const char* local, std::string& text) {
 }
 
 uint16_t portConnection(Driver& d, int port, std::string& text, bool& emptyAnswer) {
-  auto& flags = d.print.captureFlags;
   std::array<uint8_t, kCaptureFlagsSize> read{};
   if (getCaptureFlags(d, static_cast<uint8_t>(port - 1), read.data(), kCaptureFlagsSize) != 0) {
     return WNET_NET_ERROR;
   }
-  flags = read;
   if (read[kFlagCaptured] == 0) {
     emptyAnswer = true;
     return WNET_NOT_CONNECTED;

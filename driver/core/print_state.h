@@ -1,6 +1,6 @@
-// What the driver keeps for printer ports, print jobs and queue watching between calls:
-// the port capture flags last read, the open-job table, the watch table and its timer,
-// and the one locked queue-data block. Part of `Driver`.
+// What the driver keeps for print jobs and queue watching between calls: the open-job
+// table (kept by WNETOPENJOB), the watch table and its timer, and the one locked
+// queue-data block (`PrintState`, part of `Driver`).
 #pragma once
 
 #include <array>
@@ -48,9 +48,6 @@ struct WatchSlot {
 };
 
 struct PrintState {
-  std::array<uint8_t, kCaptureFlagsSize> captureFlags{};  // all zero before the first read
-  bool jobsCleared = false;
-  OpenJobTable jobs;
   std::array<WatchSlot, kWatchSlots> watch{};
   uint16_t watching = 0;  // slots in use
   uint16_t timer = 0;     // 0: no timer
