@@ -1,5 +1,6 @@
 // The driver against real servers in-process: what needs a server's own answers.
 #include <cstring>
+#include <fstream>
 
 #include "connections.h"
 #include "database.h"
@@ -10,6 +11,7 @@
 #include "queue_data.h"
 #include "queue_watch.h"
 #include "requests.h"
+#include "restore.h"
 #include "restore_table.h"
 #include "print_jobs.h"
 #include "server_fixture.h"
@@ -171,6 +173,45 @@ TEST(DriverOnServer, RestorePortOptions) {
   uint8_t banner[12] = {};
   getBannerName(d, banner);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(banner), 4), "JDOE");
+}
+
+TEST(DriverOnServer, RestoreTableFromWinIni) {
+  ServerWorkstation w(Mode::enhanced);
+  Driver& d = *w.driver;
+  ASSERT_TRUE(loadDriver(d, 1));
+  std::filesystem::create_directories(w.sys() / "HOME" / "WORK");
+  ASSERT_EQ(w.shell->mapDrive(5, w.fs1, 0, "SYS:HOME"), 0);
+  ASSERT_EQ(w.shell->setDriveRoot(5, 1), 0);
+  ASSERT_EQ(w.shell->mapDrive(6, w.fs1, 0, "SYS:HOME"), 0);
+  ASSERT_EQ(w.shell->setDriveRoot(6, 1), 0);
+  ASSERT_EQ(wnetAddConnection(d, "FS1/LASER", "", "LPT1"), WNET_SUCCESS);
+  ASSERT_EQ(wnetAddConnection(d, "FS1/PLOTTER", "", "LPT2"), WNET_SUCCESS);
+  std::ofstream(winIniPath(d), std::ios::binary)
+      << "[windows]\r\nload=\r\n[Network]\r\nF:=[FS1/SYS:HOME] WORK\r\nG:=[FS1/SYS:HOME] NOPE\r\n"
+         "LPT1-OPTIONS=64,3,8,1,0,,\r\nH:=FS1/SYS:PUBLIC\r\nLPT1:=FS1/LASER\r\nLPT2:=FS1/LASER\r\n";
+  std::ofstream(driverIniPath(d), std::ios::binary)
+      << "[Options]\r\nForceRestore=1\r\nRestoreDisplayTimeout=99\r\n";
+
+  const std::vector<RestoreEntry> table = restoreTable(d);
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_EQ(table[0].local + " " + std::to_string(table[0].action), "G: 2");
+  EXPECT_EQ(table[1].local + " " + std::to_string(table[1].action), "H: 0");
+  EXPECT_EQ(table[2].local + " " + std::to_string(table[2].action), "LPT2: 1");
+  // F: is as listed and WORK can be entered: dropped silently and marked permanent; so
+  // is LPT1:, whose capture options come back.
+  EXPECT_EQ(d.permDrives[5], 1);
+  EXPECT_EQ(d.permDrives[6], 0);
+  EXPECT_EQ(d.permPorts[0], 1);
+  EXPECT_EQ(d.permPorts[1], 0);
+  EXPECT_EQ(w.shell->captureFlags(0)[1], 64);
+  EXPECT_EQ(w.shell->captureFlags(0)[4], 3);
+
+  const RestoreSettings settings = readRestoreSettings(d);
+  EXPECT_TRUE(settings.force);
+  EXPECT_EQ(settings.displayMs, 60000u);
+  std::ofstream(driverIniPath(d), std::ios::binary) << "[Options]\r\n";
+  EXPECT_FALSE(readRestoreSettings(d).force);
+  EXPECT_EQ(readRestoreSettings(d).displayMs, 1000u);
 }
 
 // Jobs made as the spooler's would be, and the print server that prints them.
