@@ -62,8 +62,8 @@ uint16_t driveConnection(Driver& d, const char* local, std::string& text) {
   const uint16_t handle = getDirectoryHandle(d, drive);
   if (!(handle >> 8 & 0x01)) return WNET_NOT_CONNECTED;
   Bytes reply;
-  if (shellRequest(d, kDirectoryServices, request::getDirectoryPath(static_cast<uint8_t>(handle)), 256,
-                   reply) != 0 ||
+  if (shellRequest(d, kDirectoryServices, request::getDirectoryPath(static_cast<uint8_t>(handle)),
+                   256, reply) != 0 ||
       reply.empty() || reply.size() < 1u + reply[0]) {
     return WNET_NET_ERROR;
   }
@@ -89,7 +89,8 @@ uint16_t portConnection(Driver& d, int port, std::string& text, bool& emptyAnswe
     std::copy_n(read.begin() + kFlagQueueId, 4, queue.begin());
   } else {
     Bytes reply;
-    if (shellRequest(d, kPrintServices, request::getPrinterQueue(read[kFlagServerPrinter]), 4, reply) != 0 ||
+    if (shellRequest(d, kPrintServices, request::getPrinterQueue(read[kFlagServerPrinter]), 4,
+                     reply) != 0 ||
         reply.size() < 4) {
       return WNET_NET_ERROR;
     }
@@ -115,7 +116,8 @@ uint8_t getObjectName(Driver& d, const std::array<uint8_t, 4>& id, std::string& 
   Bytes reply;
   const uint8_t code = shellRequest(d, kBindery, request::getObjectName(id), 54, reply);
   if (code != 0) return code;
-  if (reply.size() > 6) name = fieldName(reply.data() + 6, std::min<std::size_t>(reply.size() - 6, kNameSize));
+  if (reply.size() > 6)
+    name = fieldName(reply.data() + 6, std::min<std::size_t>(reply.size() - 6, kNameSize));
   return 0;
 }
 
@@ -161,7 +163,8 @@ uint16_t wnetCancelConnection(Driver& d, const char* name, bool /*force*/) {
   return mapShellError(d, code == 0 ? WNET_SUCCESS : WNET_BAD_VALUE);
 }
 
-void splitPortConnection(Driver& d, const std::string& name, std::string& server, std::string& rest) {
+void splitPortConnection(Driver& d, const std::string& name, std::string& server,
+                         std::string& rest) {
   std::string text = name;
   if (portNumber(name) != 0) {
     char answer[kConnectionRoom];
@@ -176,7 +179,8 @@ bool isServerAttached(Driver& d, const std::string& server) {
     const std::string name = connectionServerName(d, id);
     if (!name.empty() && name.size() == server.size() &&
         std::equal(name.begin(), name.end(), server.begin(), [](char a, char b) {
-          return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+          return std::toupper(static_cast<unsigned char>(a)) ==
+                 std::toupper(static_cast<unsigned char>(b));
         })) {
       return true;
     }
@@ -188,7 +192,8 @@ void restorePortOptions(Driver& d, int port) {
   if (port < 0 || port > 2) return;
   std::array<uint8_t, kCaptureFlagsSize> flags{};
   if (getCaptureFlags(d, static_cast<uint8_t>(port), flags.data(), kCaptureFlagsSize) != 0) return;
-  const std::string value = velm::readProfileString("Network", portOptionsKey(port), "", 256, winIniPath(d));
+  const std::string value =
+      velm::readProfileString("Network", portOptionsKey(port), "", 256, winIniPath(d));
   if (value.empty()) return;
   const PortOptions options = parsePortOptions(value);
   applyPortOptions(options, flags.data());

@@ -19,7 +19,8 @@ uint16_t wnetCancelConnection(Driver& d, const char* name, bool force);
 
 // A port name LPT1..LPT3 is replaced by the port's remote name; then the text is split
 // into server and the rest (splitQueueName).
-void splitPortConnection(Driver& d, const std::string& name, std::string& server, std::string& rest);
+void splitPortConnection(Driver& d, const std::string& name, std::string& server,
+                         std::string& rest);
 // Whether one of the 8 entries of the server name table is `server` (any case).
 bool isServerAttached(Driver& d, const std::string& server);
 // The capture options of a permanent port (0..2) from WIN.INI [Network] LPTn-OPTIONS.

@@ -38,7 +38,8 @@ NetworkPath parseNetworkPath(const std::string& path) {
     }
     p.server = tail.substr(0, slash);
     const std::size_t end = tail.find_first_of("/\\:", slash + 1);
-    p.volume = tail.substr(slash + 1, end == std::string::npos ? std::string::npos : end - slash - 1);
+    p.volume =
+        tail.substr(slash + 1, end == std::string::npos ? std::string::npos : end - slash - 1);
     if (end != std::string::npos) p.rest = slashesForward(tail.substr(end + 1));
   } else if (const std::size_t colon = path.find(':'); colon != std::string::npos) {
     const std::string before = path.substr(0, colon);

@@ -17,7 +17,7 @@ namespace bvdrv {
 struct NetworkPath {
   std::string server;  // empty when the path names none
   std::string volume;
-  std::string rest;    // the directory path, slashes only
+  std::string rest;  // the directory path, slashes only
 };
 NetworkPath parseNetworkPath(const std::string& path);
 

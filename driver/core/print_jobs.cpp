@@ -15,8 +15,7 @@ namespace {
 constexpr std::size_t kServers = 8;
 
 bool sameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::toupper(static_cast<unsigned char>(x)) ==
                   std::toupper(static_cast<unsigned char>(y));
          });
@@ -39,8 +38,8 @@ OpenJob* OpenJobTable::find(uint16_t handle) {
 }
 
 std::size_t OpenJobTable::inUse() const {
-  return static_cast<std::size_t>(
-      std::count_if(entries_.begin(), entries_.end(), [](const OpenJob& e) { return e.inUse == kJobInUse; }));
+  return static_cast<std::size_t>(std::count_if(
+      entries_.begin(), entries_.end(), [](const OpenJob& e) { return e.inUse == kJobInUse; }));
 }
 
 FarPtr capturePointer(const uint8_t* flags, std::size_t at) {

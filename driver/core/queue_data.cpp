@@ -11,8 +11,7 @@ namespace {
 bool leapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 bool sameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::toupper(static_cast<unsigned char>(x)) ==
                   std::toupper(static_cast<unsigned char>(y));
          });
@@ -102,7 +101,8 @@ std::vector<uint8_t> buildQueueData(const QueueDataInput& in, QueueDataSource& s
   block[buf] = static_cast<uint8_t>(listed >> 8);
   block[buf + 1] = static_cast<uint8_t>(listed);
   for (std::size_t i = 0; i < listed; ++i) {
-    const uint8_t number[2] = {static_cast<uint8_t>(in.jobs[i] >> 8), static_cast<uint8_t>(in.jobs[i])};
+    const uint8_t number[2] = {static_cast<uint8_t>(in.jobs[i] >> 8),
+                               static_cast<uint8_t>(in.jobs[i])};
     work.bytes(buf + 2 + 2 * i, number, 2);
   }
 
@@ -134,8 +134,8 @@ std::vector<uint8_t> buildQueueData(const QueueDataInput& in, QueueDataSource& s
 
     uint16_t user = currentUser;
     if (!own) {
-      auto known = std::find_if(cache.begin(), cache.end(),
-                                [&](const auto& c) { return c.first == owner; });
+      auto known =
+          std::find_if(cache.begin(), cache.end(), [&](const auto& c) { return c.first == owner; });
       if (known != cache.end()) {
         user = known->second;
       } else {

@@ -48,19 +48,19 @@ class QueueDataSource {
  public:
   virtual ~QueueDataSource() = default;
   virtual bool readJob(uint16_t job, std::array<uint8_t, 256>& record) = 0;
-  virtual uint32_t jobSize(uint16_t job) = 0;            // 0 when it cannot be had
+  virtual uint32_t jobSize(uint16_t job) = 0;              // 0 when it cannot be had
   virtual std::string objectName(const ObjectId& id) = 0;  // empty when it cannot be read
 };
 
 struct QueueDataInput {
-  std::string queueName;      // as shown: the resolved remote name, upper case
-  std::string currentUser;    // empty when it cannot be had
-  ObjectId currentUserId{};   // zero when it cannot be had
-  std::string userFilter;     // the caller's user name, empty for none
+  std::string queueName;     // as shown: the resolved remote name, upper case
+  std::string currentUser;   // empty when it cannot be had
+  ObjectId currentUserId{};  // zero when it cannot be had
+  std::string userFilter;    // the caller's user name, empty for none
   int32_t maxJobs = 50;
   int32_t maxBufSize = 3500;
-  std::string moreText;       // "THERE ARE MORE PRINT JOBS..."
-  std::vector<uint16_t> jobs; // the server's job list in queue order (at most 250)
+  std::string moreText;        // "THERE ARE MORE PRINT JOBS..."
+  std::vector<uint16_t> jobs;  // the server's job list in queue order (at most 250)
 };
 
 // The block, MaxBufSize + 504 bytes.

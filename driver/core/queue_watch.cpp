@@ -65,7 +65,8 @@ uint16_t wnetWatchQueue(Driver& d, Window window, const char* local, const char*
                         uint16_t index) {
   if (!local || std::char_traits<char>::length(local) > kWatchNameChars) return WNET_BAD_LOCALNAME;
   PrintState& p = d.print;
-  auto slot = std::find_if(p.watch.begin(), p.watch.end(), [](const WatchSlot& s) { return !s.inUse; });
+  auto slot =
+      std::find_if(p.watch.begin(), p.watch.end(), [](const WatchSlot& s) { return !s.inUse; });
   if (slot == p.watch.end()) {
     d.lastError = kWatchTableFull;
     return WNET_NET_ERROR;

@@ -11,7 +11,8 @@ namespace bvdrv {
 
 constexpr uint32_t kQueueNotice = 0x0500;  // wParam: the watcher's index, lParam 0
 
-uint16_t wnetWatchQueue(Driver& d, Window window, const char* local, const char* user, uint16_t index);
+uint16_t wnetWatchQueue(Driver& d, Window window, const char* local, const char* user,
+                        uint16_t index);
 uint16_t wnetUnwatchQueue(Driver& d, const char* local);
 // TIMERPROC: the notice to every watcher. Also run once after the driver's own job
 // operations, so watchers see the change at once.

@@ -20,7 +20,8 @@ constexpr std::size_t kRemoteRoom = 400;
 
 void markPermanent(Driver& d, const RestoreEntry& e) {
   if (e.kind == kRestoreDrive) {
-    d.permDrives[static_cast<std::size_t>(std::toupper(static_cast<unsigned char>(e.local[0])) - 'A')] = 1;
+    d.permDrives[static_cast<std::size_t>(std::toupper(static_cast<unsigned char>(e.local[0])) -
+                                          'A')] = 1;
   } else if (const int port = portNumber(e.local); port != 0) {
     d.permPorts[static_cast<std::size_t>(port - 1)] = 1;
     restorePortOptions(d, port - 1);

@@ -14,8 +14,8 @@
 namespace bvdrv {
 
 struct RestoreSettings {
-  bool force = false;        // ForceRestore: replace conflicting connections unasked
-  uint32_t displayMs = 1000; // RestoreDisplayTimeout, at most 60 seconds; 0 hides the dialog
+  bool force = false;         // ForceRestore: replace conflicting connections unasked
+  uint32_t displayMs = 1000;  // RestoreDisplayTimeout, at most 60 seconds; 0 hides the dialog
 };
 RestoreSettings readRestoreSettings(Driver& d);
 

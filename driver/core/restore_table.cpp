@@ -96,7 +96,9 @@ namespace {
 uint32_t number(const std::string& text) {
   uint32_t n = 0;
   std::size_t i = text.find_first_not_of(' ');
-  for (; i != std::string::npos && i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+  for (; i != std::string::npos && i < text.size() &&
+         std::isdigit(static_cast<unsigned char>(text[i]));
+       ++i) {
     n = std::min<uint32_t>(n * 10 + static_cast<uint32_t>(text[i] - '0'), 0xFFFFFFu);
   }
   return n;

@@ -18,7 +18,7 @@ constexpr std::size_t kRestoreLocalSize = 10;
 
 enum RestoreKind : uint16_t { kRestoreEmpty = 0, kRestoreDrive = 1, kRestorePort = 3 };
 enum RestoreAction : uint16_t {
-  kRestoreConnect = 0,      // not connected: connect
+  kRestoreConnect = 0,  // not connected: connect
   kRestoreConnectedElsewhere = 1,
   kRestoreNoDirectory = 2,  // connected as listed, the listed directory cannot be entered
 };

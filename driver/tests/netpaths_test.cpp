@@ -62,9 +62,12 @@ TEST(DriverPaths, SplitVolumeAndQueueNames) {
     const char* server;
     const char* rest;
   } cases[] = {
-      {"\\\\FS1\\LASER", "FS1", "LASER"}, {"FS1/LASER", "FS1", "LASER"},
-      {"FS1\\LASER/X", "FS1", "LASER/X"}, {"LASER", "LASER", ""},
-      {"\\\\FS1", "FS1", ""},             {"", "", ""},
+      {"\\\\FS1\\LASER", "FS1", "LASER"},
+      {"FS1/LASER", "FS1", "LASER"},
+      {"FS1\\LASER/X", "FS1", "LASER/X"},
+      {"LASER", "LASER", ""},
+      {"\\\\FS1", "FS1", ""},
+      {"", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,8 +105,11 @@ TEST(DriverPaths, SizeRule) {
     uint16_t result;
     const char* text;
   } cases[] = {
-      {10, 3, "FS1/SYS:H"}, {20, 3, "FS1/SYS:HOME/ABCDEF"}, {21, 0, "FS1/SYS:HOME/ABCDEFG"},
-      {200, 0, "FS1/SYS:HOME/ABCDEFG"}, {1, 3, ""},
+      {10, 3, "FS1/SYS:H"},
+      {20, 3, "FS1/SYS:HOME/ABCDEF"},
+      {21, 0, "FS1/SYS:HOME/ABCDEFG"},
+      {200, 0, "FS1/SYS:HOME/ABCDEFG"},
+      {1, 3, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
@@ -155,12 +161,12 @@ TEST(DriverRestore, TableFromTheNetworkKeys) {
   std::vector<std::string> tried;
   auto current = [&tried](const std::string& local) {
     CurrentConnection c;
-    if (local == "F:") c = {0, "SRV/SYS:HOME", nullptr};          // as listed, WORK exists
-    if (local == "G:") c = {0, "SRV/SYS:HOME", nullptr};          // as listed, no SUB
-    if (local == "H:") c = {0, "OTHER/SYS:", nullptr};            // elsewhere
-    if (local == "I:") c = {0, "srv/sys:", nullptr};              // case counts
-    if (local == "J:") c = {2, "", nullptr};                      // network error
-    if (local == "LPT1:") c = {0, "SRV/LASER", nullptr};          // as listed
+    if (local == "F:") c = {0, "SRV/SYS:HOME", nullptr};  // as listed, WORK exists
+    if (local == "G:") c = {0, "SRV/SYS:HOME", nullptr};  // as listed, no SUB
+    if (local == "H:") c = {0, "OTHER/SYS:", nullptr};    // elsewhere
+    if (local == "I:") c = {0, "srv/sys:", nullptr};      // case counts
+    if (local == "J:") c = {2, "", nullptr};              // network error
+    if (local == "LPT1:") c = {0, "SRV/LASER", nullptr};  // as listed
     if (local == "LPT2:") c = {0, "SRV/OTHERQ", nullptr};
     c.changeDirectory = [&tried](const std::string& path) {
       tried.push_back(path);
@@ -169,12 +175,17 @@ TEST(DriverRestore, TableFromTheNetworkKeys) {
     return c;
   };
   const std::vector<std::pair<std::string, std::string>> keys = {
-      {"F:", "[SRV/SYS:HOME] WORK"}, {"LPT1-OPTIONS", "192,1,8,5,0,,"},
-      {"G:", "[SRV/SYS:HOME] SUB"},  {"H:", "SRV/SYS:PUBLIC"},
-      {"I:", "SRV/SYS:"},            {"J:", "SRV/SYS:"},
+      {"F:", "[SRV/SYS:HOME] WORK"},
+      {"LPT1-OPTIONS", "192,1,8,5,0,,"},
+      {"G:", "[SRV/SYS:HOME] SUB"},
+      {"H:", "SRV/SYS:PUBLIC"},
+      {"I:", "SRV/SYS:"},
+      {"J:", "SRV/SYS:"},
       {"K:", "SRV/VOL1:" + std::string(300, 'D')},
-      {"LPT1:", "SRV/LASER"},        {"LPT2:", "SRV/LASER"},
-      {"LPT3:", "SRV/LASER"},        {"Setup", "x"},
+      {"LPT1:", "SRV/LASER"},
+      {"LPT2:", "SRV/LASER"},
+      {"LPT3:", "SRV/LASER"},
+      {"Setup", "x"},
   };
   std::vector<RestoreEntry> right;
   const auto table = buildRestoreTable(keys, current, &right);

@@ -73,8 +73,8 @@ TEST(DriverQueueData, StatusDatesAndTimes) {
     uint8_t server;
     uint16_t status;
   } cases[] = {
-      {0x00, 0, 0}, {0x40, 0, 1}, {0x80, 0, 1}, {0x60, 0, 1}, {0x20, 0, 2},
-      {0x00, 9, 3}, {0x40, 9, 3}, {0x20, 9, 3},
+      {0x00, 0, 0}, {0x40, 0, 1}, {0x80, 0, 1}, {0x60, 0, 1},
+      {0x20, 0, 2}, {0x00, 9, 3}, {0x40, 9, 3}, {0x20, 9, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control * 256 + c.server);
@@ -117,8 +117,8 @@ class FakeQueue : public QueueDataSource {
     r[23] = static_cast<uint8_t>(job);
     r[26] = static_cast<uint8_t>(job % 200);
     r[27] = it->second.control;
-    std::copy_n(it->second.description.begin(), std::min<std::size_t>(it->second.description.size(), 50),
-                r.begin() + 54);
+    std::copy_n(it->second.description.begin(),
+                std::min<std::size_t>(it->second.description.size(), 50), r.begin() + 54);
     r[106] = static_cast<uint8_t>(it->second.copies >> 8);
     r[107] = static_cast<uint8_t>(it->second.copies);
     return true;
@@ -196,7 +196,8 @@ TEST(DriverQueueData, LayoutOfASmallQueue) {
   EXPECT_EQ(std::vector<uint8_t>(b.begin() + cache, b.begin() + cache + 4),
             std::vector<uint8_t>(kJdoe.begin(), kJdoe.end()));
   EXPECT_EQ(word(b, cache + 4), word(b, 10 + 22 + 2));
-  EXPECT_EQ(std::vector<uint8_t>(b.begin() + 3500, b.begin() + 3504), (std::vector<uint8_t>{0, 5, 0, 3}));
+  EXPECT_EQ(std::vector<uint8_t>(b.begin() + 3500, b.begin() + 3504),
+            (std::vector<uint8_t>{0, 5, 0, 3}));
 
   // The caller's own name lists only the caller's jobs.
   in.userFilter = "supervisor";
@@ -269,7 +270,8 @@ TEST(DriverQueueWatch, WatchTableTimerAndNotices) {
   EXPECT_EQ(w.platform.posted[0].lParam, 0u);
   EXPECT_EQ(w.platform.posted[1].wParam, 4);
 
-  for (uint16_t i = 0; i < 8; ++i) EXPECT_EQ(wnetWatchQueue(d, 90, "LPT3", nullptr, i), WNET_SUCCESS);
+  for (uint16_t i = 0; i < 8; ++i)
+    EXPECT_EQ(wnetWatchQueue(d, 90, "LPT3", nullptr, i), WNET_SUCCESS);
   EXPECT_EQ(wnetWatchQueue(d, 90, "LPT3", nullptr, 9), WNET_NET_ERROR);
   EXPECT_EQ(d.lastError, 3);
 

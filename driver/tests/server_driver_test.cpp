@@ -65,7 +65,6 @@ TEST(DriverOnServer, FindQueue) {
   EXPECT_TRUE(isZero(findQueue(*w.driver, "FS1", "NOSUCH", connection)));
 }
 
-
 std::string connection(Driver& d, const char* local, uint16_t& result, uint16_t room = 128) {
   char remote[512];
   std::memset(remote, 'x', sizeof remote);
@@ -234,8 +233,11 @@ struct Jobs {
   uint16_t submit(const std::string& title, bool start = true) {
     uint8_t flags[63] = {};
     Bytes reply;
-    EXPECT_EQ(shellRequest(*w.driver, 0xE3, request::createQueueJob(laser, request::jobRecord(flags, 1, title, "SUPERVISOR")),
-                           261, reply), 0);
+    EXPECT_EQ(shellRequest(
+                  *w.driver, 0xE3,
+                  request::createQueueJob(laser, request::jobRecord(flags, 1, title, "SUPERVISOR")),
+                  261, reply),
+              0);
     const uint16_t job = static_cast<uint16_t>(reply[22] << 8 | reply[23]);
     if (start) {
       EXPECT_EQ(shellRequest(*w.driver, 0xE3, request::startQueueJob(laser, job), 0, reply), 0);
@@ -291,7 +293,9 @@ TEST(DriverOnServer, HoldReleaseCancelAndCopies) {
   char text[200];
   uint16_t size = sizeof text;
   EXPECT_EQ(wnetGetErrorText(d, error, text, size), WNET_SUCCESS);
-  EXPECT_STREQ(text, "You cannot pause a print job while it is printing;\nYou can delete it and resubmit it to the printer later.");
+  EXPECT_STREQ(text,
+               "You cannot pause a print job while it is printing;\nYou can delete it and resubmit "
+               "it to the printer later.");
   EXPECT_EQ(wnetReleaseJob(d, "FS1/LASER", first), WNET_SUCCESS);
   EXPECT_EQ(wnetSetJobCopies(d, "FS1/LASER", first, 4), WNET_CANT_SET_COPIES);
   jobs.finishPrinting();
@@ -329,7 +333,9 @@ TEST(DriverOnServer, QueueDataOfAServerQueue) {
   ASSERT_NE(block, nullptr);
   const std::vector<uint8_t> b(block, block + d.maxBufSize + 504);
   auto word = [&b](std::size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); };
-  auto text = [&b](std::size_t at) { return std::string(reinterpret_cast<const char*>(b.data() + at)); };
+  auto text = [&b](std::size_t at) {
+    return std::string(reinterpret_cast<const char*>(b.data() + at));
+  };
   EXPECT_EQ(text(word(0)), "FS1/LASER");
   EXPECT_EQ(word(6), 2);
   EXPECT_EQ(word(8), 1);
@@ -346,7 +352,8 @@ TEST(DriverOnServer, QueueDataOfAServerQueue) {
   EXPECT_EQ(wnetLockQueueData(d, "FS1/LASER", nullptr, again), WNET_ALREADY_LOCKED);
   EXPECT_EQ(wnetUnlockQueueData(d, "LPT1"), WNET_SUCCESS);
   ASSERT_EQ(wnetLockQueueData(d, "fs1/laser", "SUPERVISOR", again), WNET_SUCCESS);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(again + (again[0] | again[1] << 8))), "FS1/LASER");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(again + (again[0] | again[1] << 8))),
+            "FS1/LASER");
   EXPECT_EQ(wnetUnlockQueueData(d, "FS1/LASER"), WNET_SUCCESS);
   EXPECT_EQ(wnetLockQueueData(d, "FS1/NOSUCH", nullptr, again), WNET_BAD_QUEUE);
   EXPECT_EQ(wnetLockQueueData(d, "LPT3", nullptr, again), WNET_NOT_CONNECTED);

@@ -19,7 +19,8 @@ namespace test {
 
 class FolderConnector : public brivane::ServerConnector {
  public:
-  explicit FolderConnector(const fs::path& folder) : network_(brivane::server::Network::open(folder)) {}
+  explicit FolderConnector(const fs::path& folder)
+      : network_(brivane::server::Network::open(folder)) {}
   uint8_t connect(const std::string& name, std::unique_ptr<brivane::ServerLink>& link) override {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!network_) return brivane::kConnectUnreachable;
@@ -43,7 +44,8 @@ struct ServerWorkstation {
 
   explicit ServerWorkstation(Mode mode) {
     std::random_device rd;
-    folder = fs::temp_directory_path() / ("bvdrv-net-" + std::to_string(rd()) + std::to_string(rd()));
+    folder =
+        fs::temp_directory_path() / ("bvdrv-net-" + std::to_string(rd()) + std::to_string(rd()));
     fs::remove_all(folder);
     brivane::server::InitOptions o;
     o.server = "FS1";
@@ -57,7 +59,7 @@ struct ServerWorkstation {
     EXPECT_EQ(shell->attach("FS1", fs1), 0);
     EXPECT_EQ(shell->login(fs1, "SUPERVISOR", "secret"), 0);
     dos = std::make_unique<brivane::dos::WorkstationDos>(shell.get(),
-                                                          brivane::dos::MachineSettings{mode, true});
+                                                         brivane::dos::MachineSettings{mode, true});
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     platform.windir = freshFolder(std::string(info->test_suite_name()) + "_" + info->name());
     driver = std::make_unique<Driver>(*dos, platform);

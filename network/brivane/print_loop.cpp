@@ -54,8 +54,8 @@ int PrintLoop::round(int paceMs, const std::function<bool(int)>& wait, std::FILE
       return -1;
     }
     for (const auto& j : jobs) {
-      std::fprintf(log, "printing %s/%s job %u\n", u->open.files.name.c_str(),
-                   j.queueName.c_str(), j.job);
+      std::fprintf(log, "printing %s/%s job %u\n", u->open.files.name.c_str(), j.queueName.c_str(),
+                   j.job);
       taken.push_back({u.get(), j});
     }
   }

@@ -64,8 +64,8 @@ bool makeFolder(const fs::path& p) {
 
 bool jobReady(const std::vector<uint8_t>& record, const std::tm& now, uint32_t serverId) {
   if (record.size() < protocol::kJobRecordSize) return false;
-  const uint8_t stops = protocol::kJobUserHold | protocol::kJobOperatorHold |
-                        protocol::kJobEntryOpen;
+  const uint8_t stops =
+      protocol::kJobUserHold | protocol::kJobOperatorHold | protocol::kJobEntryOpen;
   if (record[kControl] & stops) return false;
   if (idAt(record, kServicingServer) != 0) return false;
   const uint32_t target = idAt(record, kTargetServer);

@@ -14,7 +14,9 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
-uint16_t jobNumber(const Bytes& record) { return static_cast<uint16_t>((record[22] << 8) | record[23]); }
+uint16_t jobNumber(const Bytes& record) {
+  return static_cast<uint16_t>((record[22] << 8) | record[23]);
+}
 
 std::string fileText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -121,9 +123,28 @@ TEST_F(PrintServerTest, SkipsJobsThatAreNotReady) {
       {"entry still open", false, nullptr, false},
       {"user hold", true, [](Bytes& r) { r[27] |= protocol::kJobUserHold; }, false},
       {"operator hold", true, [](Bytes& r) { r[27] |= protocol::kJobOperatorHold; }, false},
-      {"another target server", true, [](Bytes& r) { r[6] = 0; r[9] = 0x77; }, false},
-      {"executes in 2070", true, [](Bytes& r) { r[10] = 70; r[11] = 1; r[12] = 1; r[13] = r[14] = r[15] = 0; }, false},
-      {"executed in 1995", true, [](Bytes& r) { r[10] = 95; r[11] = 6; r[12] = 1; r[13] = r[14] = r[15] = 0; }, true},
+      {"another target server", true,
+       [](Bytes& r) {
+         r[6] = 0;
+         r[9] = 0x77;
+       },
+       false},
+      {"executes in 2070", true,
+       [](Bytes& r) {
+         r[10] = 70;
+         r[11] = 1;
+         r[12] = 1;
+         r[13] = r[14] = r[15] = 0;
+       },
+       false},
+      {"executed in 1995", true,
+       [](Bytes& r) {
+         r[10] = 95;
+         r[11] = 6;
+         r[12] = 1;
+         r[13] = r[14] = r[15] = 0;
+       },
+       true},
       {"as soon as possible", true, nullptr, true},
   };
   for (const Case& c : cases) {
