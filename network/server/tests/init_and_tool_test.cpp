@@ -380,7 +380,7 @@ TEST(BrivaneTool, DamagedDatabasesAreReportedByEveryCommand) {
     for (const std::string& command :
          {std::string("users ") + net, "groups " + net, "show " + net + " SUPERVISOR",
           "passwd " + net + " SUPERVISOR --password-file " + (dir / "pw.txt").string(),
-          "serve " + net + " --listen 127.0.0.1:0", "print " + net + " --once",
+          "serve " + net + " --listen 127.0.0.1:0", "print " + net + " --once", "jobs " + net,
           "login FS9 SUPERVISOR --password-file " + (dir / "pw.txt").string()}) {
       SCOPED_TRACE(command);
       const char* bin = std::getenv("VELM_BIN_DIR");
@@ -410,6 +410,11 @@ TEST_F(ServerTest, PrintCommandPrintsWhatIsReadyAndEnds) {
   ASSERT_EQ(0, admin.call(req::writeJobData(queue, 1, 0, "page one")));
   ASSERT_EQ(0, admin.call(req::jobOp(bq::kStartQueueJob, queue, 1)));
   ASSERT_EQ(0, admin.call(req::createJob(queue, record)));  // still open: it waits
+  ASSERT_EQ(0, admin.call(req::jobOp(bq::kReadQueueJob, queue, 1)));
+  const std::string jobs = brivaneTool("jobs " + dir.string()).out;
+  EXPECT_EQ("LASER\t1\t1\twaiting\tSUPERVISOR\t8\tmemo\nLASER\t2\t2\topen\tSUPERVISOR\t0\tmemo\n", jobs);
+  EXPECT_EQ(jobs, brivaneTool("jobs " + dir.string() + " laser").out);
+  EXPECT_EQ("", brivaneTool("jobs " + dir.string() + " PLOTTER").out);
 
   const ToolRun r = brivaneTool("print " + dir.string() + " --once --pace 0");
   EXPECT_EQ(0, r.status);
@@ -419,6 +424,7 @@ TEST_F(ServerTest, PrintCommandPrintsWhatIsReadyAndEnds) {
   EXPECT_EQ("page one", std::string(std::istreambuf_iterator<char>(in), {}));
   ASSERT_EQ(0, admin.call(req::jobList(queue)));
   EXPECT_EQ(1, admin.read().u16());
+  EXPECT_EQ("LASER\t2\t1\topen\tSUPERVISOR\t0\tmemo\n", brivaneTool("jobs " + dir.string()).out);
   EXPECT_EQ(2, brivaneTool("print " + dir.string() + " --pace soon").status);
 }
 
