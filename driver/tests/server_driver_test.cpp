@@ -102,6 +102,7 @@ TEST(DriverOnServer, DriveConnections) {
     EXPECT_EQ(wnetAddConnection(d, "FS1/SYS:PUBLIC", "", "H:"), WNET_SUCCESS);
     EXPECT_EQ(connection(d, "H:", result), "FS1/SYS:");
     EXPECT_EQ(wnetAddConnection(d, "FS1/VOL1:", "", "H:"), WNET_ALREADY_CONNECTED);
+    EXPECT_EQ(connection(d, "H:", result), "FS1/SYS:") << "the redirector was not asked";
     EXPECT_EQ(wnetAddConnection(d, "\\\\FS1\\VOL1", "", "I:"), WNET_SUCCESS);
     EXPECT_EQ(connection(d, "I:", result), "FS1/VOL1:");
     EXPECT_EQ(wnetAddConnection(d, "FS1/NOVOL:X", "", "J:"), WNET_BAD_NETNAME);
