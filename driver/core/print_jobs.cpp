@@ -64,6 +64,35 @@ bool isZero(const ObjectId& id) {
   return std::all_of(id.begin(), id.end(), [](uint8_t b) { return b == 0; });
 }
 
+const std::array<uint8_t, kCaptureFlagsSize>& jobCaptureFlags(Driver& d, const std::string& queue) {
+  auto& flags = d.print.captureFlags;
+  if (const int port = portNumber(queue); port != 0) {
+    if (getCaptureFlags(d, static_cast<uint8_t>(port - 1), flags.data(), kCaptureFlagsSize) != 0) {
+      flags = {};
+    }
+  }
+  return flags;
+}
+
+std::string jobBannerUser(Driver& d) {
+  uint8_t banner[12] = {};
+  std::string name;
+  if (getBannerName(d, banner) == 0) name = fieldName(banner, sizeof banner);
+  if (name.empty()) {
+    char user[kNameSize] = {};
+    uint16_t size = sizeof user;
+    if (wnetGetUser(d, user, size) == WNET_SUCCESS) name = user;
+  }
+  return name;
+}
+
+Bytes createJobRequest(Driver& d, const ObjectId& queue, const std::string& queueName,
+                       const std::string& title, uint16_t copies) {
+  const auto& flags = jobCaptureFlags(d, queueName);
+  return request::createQueueJob(queue,
+                                 request::jobRecord(flags.data(), copies, title, jobBannerUser(d)));
+}
+
 ObjectId findQueue(Driver& d, const std::string& server, const std::string& queue,
                    uint16_t& connection) {
   connection = 0;

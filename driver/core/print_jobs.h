@@ -28,6 +28,17 @@ ObjectId findQueue(Driver& d, const std::string& server, const std::string& queu
 
 bool isZero(const ObjectId& id);
 
+// The capture flags a job opened on `queue` takes: for a port name LPT1..LPT3 that port's
+// own, read afresh (all zero when they cannot be read); any other name reuses the flags
+// last read for a port (all zero before the first).
+const std::array<uint8_t, kCaptureFlagsSize>& jobCaptureFlags(Driver& d, const std::string& queue);
+// The banner user name of a new job: the shell's banner name, else the login name.
+std::string jobBannerUser(Driver& d);
+// CreateQueueJob for a new job on `queue`: the job record from the capture flags of
+// `queueName`, the copies, the title and the banner user name.
+Bytes createJobRequest(Driver& d, const ObjectId& queue, const std::string& queueName,
+                       const std::string& title, uint16_t copies);
+
 // The job operations on any job of a queue. `queue` is a queue name (SERVER/QUEUE) or a
 // port name LPT1..LPT3 (its remote name); job numbers are native.
 uint16_t wnetHoldJob(Driver& d, const char* queue, uint16_t job);

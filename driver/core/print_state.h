@@ -1,6 +1,6 @@
 // What the driver keeps for print jobs and queue watching between calls: the open-job
-// table (kept by WNETOPENJOB), the watch table and its timer, and the one locked
-// queue-data block (`PrintState`, part of `Driver`).
+// table (kept by WNETOPENJOB), the capture flags of new jobs, the watch table and its
+// timer, and the one locked queue-data block (`PrintState`, part of `Driver`).
 #pragma once
 
 #include <array>
@@ -48,6 +48,8 @@ struct WatchSlot {
 };
 
 struct PrintState {
+  // The capture flags a new job takes: read afresh for a port name, kept for other names.
+  std::array<uint8_t, kCaptureFlagsSize> captureFlags{};
   std::array<WatchSlot, kWatchSlots> watch{};
   uint16_t watching = 0;  // slots in use
   uint16_t timer = 0;     // 0: no timer

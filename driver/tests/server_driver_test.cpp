@@ -266,6 +266,53 @@ struct Jobs {
   brivane::server::PrintingJob printing;
 };
 
+TEST(DriverOnServer, NewJobsTakeThePortsCaptureFlags) {
+  ServerWorkstation w(Mode::standard);
+  Driver& d = *w.driver;
+  ASSERT_TRUE(loadDriver(d, 1));
+  Jobs jobs(w);
+  auto& lpt2 = w.shell->captureFlags(1);
+  lpt2[1] = 0x80;  // banner
+  lpt2[2] = 5;     // tab size
+  lpt2[5] = 3;     // form
+  std::memcpy(lpt2.data() + 7, "MONTHLY", 7);
+  lpt2[26] = 66;  // lines
+  lpt2[28] = 80;  // characters
+  std::memcpy(lpt2.data() + 29, "WIDE", 4);
+
+  EXPECT_EQ(jobCaptureFlags(d, "FS1/LASER")[2], 0) << "nothing read yet";
+  EXPECT_EQ(jobCaptureFlags(d, "LPT2")[2], 5);
+  EXPECT_EQ(jobCaptureFlags(d, "FS1/LASER")[2], 5) << "a queue name keeps the last port's";
+  EXPECT_EQ(jobBannerUser(d), "SUPERVISOR");
+
+  auto create = [&](const std::string& on, const std::string& title) {
+    Bytes reply;
+    EXPECT_EQ(shellRequest(d, 0xE3, createJobRequest(d, jobs.laser, on, title, 2), 261, reply), 0);
+    uint8_t code = 0;
+    return jobs.record(static_cast<uint16_t>(reply[22] << 8 | reply[23]), code);
+  };
+  auto r = create("LPT2", "Budget");
+  EXPECT_EQ(r[25], 3);
+  EXPECT_EQ(r[27], 0x20);
+  EXPECT_STREQ(reinterpret_cast<const char*>(&r[54]), "Budget");
+  const uint8_t* c = r.data() + 104;
+  EXPECT_EQ(c[1], 5);
+  EXPECT_EQ(c[2] << 8 | c[3], 2);
+  EXPECT_EQ(c[5], 0x80);
+  EXPECT_EQ(c[6] << 8 | c[7], 66);
+  EXPECT_EQ(c[8] << 8 | c[9], 80);
+  EXPECT_STREQ(reinterpret_cast<const char*>(c + 10), "WIDE");
+  EXPECT_STREQ(reinterpret_cast<const char*>(c + 32), "SUPERVISOR");
+  EXPECT_STREQ(reinterpret_cast<const char*>(c + 45), "MONTHLY");
+
+  // The shell's banner name goes before the login name.
+  const uint8_t banner[12] = {'J', 'D', 'O', 'E'};
+  ASSERT_EQ(setBannerName(d, banner), 0);
+  r = create("LPT3", "Empty port");
+  EXPECT_STREQ(reinterpret_cast<const char*>(r.data() + 104 + 32), "JDOE");
+  EXPECT_EQ(r[104 + 1], w.shell->captureFlags(2)[2]) << "LPT3's own tab size";
+}
+
 TEST(DriverOnServer, HoldReleaseCancelAndCopies) {
   ServerWorkstation w(Mode::real);
   Driver& d = *w.driver;
