@@ -11,6 +11,7 @@
 #include <string>
 
 #include "caller_block.h"
+#include "print_state.h"
 #include "workstation_dos.h"
 
 namespace bvdrv {
@@ -48,6 +49,10 @@ class DriverPlatform {
   // The keyboard hook with the driver's filter (hook type 2).
   virtual bool installKeyboardHook() = 0;
   virtual void removeKeyboardHook() = 0;
+  // A timer that calls the driver's TIMERPROC every `ms` milliseconds: its id, 0 when
+  // none can be had (a platform without timers has none).
+  virtual uint16_t setTimer(uint32_t /*ms*/) { return 0; }
+  virtual bool killTimer(uint16_t /*id*/) { return false; }
 };
 
 struct Driver {
@@ -98,6 +103,9 @@ struct Driver {
 
   // ---- errors
   uint16_t lastError = 0;
+
+  // ---- printer ports, print jobs and queue watching
+  PrintState print;
 };
 
 constexpr uint16_t kNotifyProgram = 0x0001;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,21 @@ class RecordingPlatform : public DriverPlatform {
   }
   bool installKeyboardHook() override { return hook = true; }
   void removeKeyboardHook() override { hook = false; }
+  // Timers: ids from 1 on, none when `timersFail`; the ones running.
+  bool timersFail = false;
+  uint16_t nextTimer = 0;
+  std::vector<std::pair<uint16_t, uint32_t>> timers;  // id, milliseconds
+  uint16_t setTimer(uint32_t ms) override {
+    if (timersFail) return 0;
+    timers.push_back({++nextTimer, ms});
+    return nextTimer;
+  }
+  bool killTimer(uint16_t id) override {
+    auto it = std::find_if(timers.begin(), timers.end(), [id](const auto& t) { return t.first == id; });
+    if (it == timers.end() || timersFail) return false;
+    timers.erase(it);
+    return true;
+  }
 };
 
 // A fresh folder per test for the Windows directory.

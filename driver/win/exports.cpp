@@ -1,10 +1,14 @@
 // The exported entry points of BRIVANE.DRV. Those whose work belongs to the driver's
-// later parts (connections, print jobs, queues, the connection, browse, options and
-// property dialogs, the notice window's hooks) answer "not supported" (1) until then.
+// later parts (opening, closing and aborting print jobs, restoring connections, the
+// connection, browse, options and property dialogs, the notice window's hooks) answer
+// "not supported" (1) until then.
 #include <windows.h>
 
 #include "brivane_main.h"
+#include "connections.h"
 #include "errors.h"
+#include "print_jobs.h"
+#include "queue_watch.h"
 #include "shellcalls.h"
 #include "startup.h"
 
@@ -24,26 +28,83 @@ struct BRIVANEREGS {
 
 extern "C" {
 
-// ---- print jobs and queues (later)
+// ---- print jobs and queues
+// Opening, closing and aborting a job need the job file ("NETQ") of the workstation DOS
+// (later).
 WORD WINAPI WNETOPENJOB(LPSTR, LPSTR, WORD, LPINT) { return kNotSupported; }
 WORD WINAPI WNETCLOSEJOB(WORD, LPINT, LPSTR) { return kNotSupported; }
 WORD WINAPI WNETABORTJOB(WORD, LPSTR) { return kNotSupported; }
-WORD WINAPI WNETHOLDJOB(LPSTR, WORD) { return kNotSupported; }
-WORD WINAPI WNETRELEASEJOB(LPSTR, WORD) { return kNotSupported; }
-WORD WINAPI WNETCANCELJOB(LPSTR, WORD) { return kNotSupported; }
-WORD WINAPI WNETSETJOBCOPIES(LPSTR, WORD, WORD) { return kNotSupported; }
-WORD WINAPI WNETWATCHQUEUE(HWND, LPSTR, LPSTR, WORD) { return kNotSupported; }
-WORD WINAPI WNETUNWATCHQUEUE(LPSTR) { return kNotSupported; }
-WORD WINAPI WNETLOCKQUEUEDATA(LPSTR, LPSTR, LPVOID*) { return kNotSupported; }
-WORD WINAPI WNETUNLOCKQUEUEDATA(LPSTR) { return kNotSupported; }
+
+WORD WINAPI WNETHOLDJOB(LPSTR queue, WORD job) {
+  Driver* d = driver();
+  return d ? bvdrv::wnetHoldJob(*d, queue, job) : bvdrv::WNET_NET_ERROR;
+}
+
+WORD WINAPI WNETRELEASEJOB(LPSTR queue, WORD job) {
+  Driver* d = driver();
+  return d ? bvdrv::wnetReleaseJob(*d, queue, job) : bvdrv::WNET_NET_ERROR;
+}
+
+WORD WINAPI WNETCANCELJOB(LPSTR queue, WORD job) {
+  Driver* d = driver();
+  return d ? bvdrv::wnetCancelJob(*d, queue, job) : bvdrv::WNET_NET_ERROR;
+}
+
+WORD WINAPI WNETSETJOBCOPIES(LPSTR queue, WORD job, WORD copies) {
+  Driver* d = driver();
+  return d ? bvdrv::wnetSetJobCopies(*d, queue, job, copies) : bvdrv::WNET_CANT_SET_COPIES;
+}
+
+WORD WINAPI WNETWATCHQUEUE(HWND window, LPSTR local, LPSTR user, WORD index) {
+  Driver* d = driver();
+  if (!d) return bvdrv::WNET_NET_ERROR;
+  return bvdrv::wnetWatchQueue(*d, reinterpret_cast<bvdrv::Window>(window), local, user, index);
+}
+
+WORD WINAPI WNETUNWATCHQUEUE(LPSTR local) {
+  Driver* d = driver();
+  return d ? bvdrv::wnetUnwatchQueue(*d, local) : bvdrv::WNET_NET_ERROR;
+}
+
+WORD WINAPI WNETLOCKQUEUEDATA(LPSTR queue, LPSTR user, LPVOID* block) {
+  Driver* d = driver();
+  if (!d) return bvdrv::WNET_NET_ERROR;
+  if (!block) return bvdrv::WNET_BAD_POINTER;
+  const uint8_t* data = nullptr;
+  const WORD result = bvdrv::wnetLockQueueData(*d, queue, user, data);
+  *block = const_cast<uint8_t*>(data);
+  return result;
+}
+
+WORD WINAPI WNETUNLOCKQUEUEDATA(LPSTR queue) {
+  Driver* d = driver();
+  return d ? bvdrv::wnetUnlockQueueData(*d, queue) : bvdrv::WNET_SUCCESS;
+}
+
+// Not supported: the caller writes the job's data to the job file's handle.
 WORD WINAPI WNETWRITEJOB(HANDLE, LPSTR, LPINT) { return kNotSupported; }
 
-// ---- connections and dialogs (later)
-WORD WINAPI WNETGETCONNECTION(LPSTR, LPSTR, WORD*) { return kNotSupported; }
+// ---- connections
+WORD WINAPI WNETGETCONNECTION(LPSTR local, LPSTR remote, WORD* size) {
+  Driver* d = driver();
+  if (!d) return bvdrv::WNET_NET_ERROR;
+  if (!size) return bvdrv::WNET_BAD_POINTER;
+  return bvdrv::wnetGetConnection(*d, local, remote, *size);
+}
+
+WORD WINAPI WNETADDCONNECTION(LPSTR netPath, LPSTR password, LPSTR local) {
+  Driver* d = driver();
+  return d ? bvdrv::wnetAddConnection(*d, netPath, password, local) : bvdrv::WNET_NET_ERROR;
+}
+
+WORD WINAPI WNETCANCELCONNECTION(LPSTR name, BOOL force) {
+  Driver* d = driver();
+  return d ? bvdrv::wnetCancelConnection(*d, name, force != FALSE) : bvdrv::WNET_NET_ERROR;
+}
+
+// ---- restoring connections and the dialogs (later)
 WORD WINAPI WNETDEVICEMODE(HWND) { return kNotSupported; }
 WORD WINAPI WNETBROWSEDIALOG(HWND, WORD, LPSTR) { return kNotSupported; }
-WORD WINAPI WNETADDCONNECTION(LPSTR, LPSTR, LPSTR) { return kNotSupported; }
-WORD WINAPI WNETCANCELCONNECTION(LPSTR, BOOL) { return kNotSupported; }
 WORD WINAPI WNETRESTORECONNECTION(HWND, LPSTR) { return kNotSupported; }
 WORD WINAPI WNETCONNECTDIALOG(HWND, WORD) { return kNotSupported; }
 WORD WINAPI WNETDISCONNECTDIALOG(HWND, WORD) { return kNotSupported; }
@@ -162,8 +223,10 @@ INT_PTR CALLBACK PERMDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 LRESULT CALLBACK FLAGSEDITPROC(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 LRESULT CALLBACK KEYBOARDDIREDITPROC(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 LRESULT CALLBACK SCROLLWNDPROC(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
-// Exported as TIMERPROC, a name windows.h takes for a type.
-void CALLBACK DriverTimerProc(HWND, UINT, UINT_PTR, DWORD) {}
+// Exported as TIMERPROC, a name windows.h takes for a type: the queue-watch timer.
+void CALLBACK DriverTimerProc(HWND, UINT, UINT_PTR, DWORD) {
+  if (Driver* d = driver()) bvdrv::queueWatchTick(*d);
+}
 LRESULT CALLBACK HELPFILTERFUNC(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }

@@ -6,6 +6,7 @@
 #include "dialogs.h"
 
 extern "C" LRESULT CALLBACK KEYBOARDFILTERFUNC(int code, WPARAM key, LPARAM data);
+extern "C" void CALLBACK DriverTimerProc(HWND, UINT, UINT_PTR, DWORD);
 
 namespace bvdrv {
 namespace win {
@@ -59,6 +60,18 @@ bool WinPlatform::installKeyboardHook() {
 void WinPlatform::removeKeyboardHook() {
   if (hook_) UnhookWindowsHookEx(hook_);
   hook_ = nullptr;
+}
+
+uint16_t WinPlatform::setTimer(uint32_t ms) {
+  if (timer_ != 0) return 0;
+  timer_ = SetTimer(nullptr, 0, ms, DriverTimerProc);
+  return timer_ != 0 ? 1 : 0;
+}
+
+bool WinPlatform::killTimer(uint16_t id) {
+  if (id != 1 || timer_ == 0 || !KillTimer(nullptr, timer_)) return false;
+  timer_ = 0;
+  return true;
 }
 
 }  // namespace win

@@ -1,6 +1,6 @@
 // The Win32 side of the driver's platform: texts from the DLL's string table, message
 // boxes, the NOLOAD dialog, the Windows directory (BRIVANE_WINDIR overrides it, as tests
-// need their own), posted messages and the keyboard hook.
+// need their own), posted messages, the keyboard hook and the queue-watch timer.
 #pragma once
 
 #include <windows.h>
@@ -23,10 +23,14 @@ class WinPlatform : public DriverPlatform {
   void postMessage(Window window, uint32_t message, uint16_t wParam, uint32_t lParam) override;
   bool installKeyboardHook() override;
   void removeKeyboardHook() override;
+  // The one queue-watch timer of the driver (id 1), calling TIMERPROC.
+  uint16_t setTimer(uint32_t ms) override;
+  bool killTimer(uint16_t id) override;
 
  private:
   HINSTANCE instance_;
   HHOOK hook_ = nullptr;
+  UINT_PTR timer_ = 0;
 };
 
 }  // namespace win

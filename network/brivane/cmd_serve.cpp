@@ -1,15 +1,20 @@
 // brivane serve DIR [--listen HOST:PORT] [--unix PATH] [--idle-timeout SECONDS]
-// [--login-timeout SECONDS]:
-// the daemon. It serves the servers of the network data folder DIR to clients over TCP,
-// on the loopback address unless another is given, until SIGINT or SIGTERM.
+// [--login-timeout SECONDS] [--print-pace SECONDS]: the daemon. It serves the servers of
+// the network data folder DIR to clients over TCP (and a Unix socket with --unix), on the
+// loopback address unless another is given, until SIGINT or SIGTERM. With --print-pace the
+// print server (brivane print) runs beside it.
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <pthread.h>
+#include <thread>
 
 #include "commands.h"
 #include "daemon.h"
 #include "network.h"
+#include "print_loop.h"
 #include "tool_common.h"
 #include "workstation.h"
 
@@ -42,14 +47,50 @@ bool parseListen(const std::string& text, std::string& host, uint16_t& port) {
   return true;
 }
 
+// The print server's thread: rounds until stopped; a stop cuts short the pace.
+class PrintThread {
+ public:
+  void start(std::unique_ptr<PrintLoop> loop, int paceMs) {
+    loop_ = std::move(loop);
+    thread_ = std::thread([this, paceMs] {
+      auto wait = [this](int ms) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return !wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stop_; });
+      };
+      for (;;) {
+        const int printed = loop_->round(paceMs, wait, stdout);
+        if (printed < 0) break;
+        if (printed == 0 && !wait(1000)) break;
+      }
+    });
+  }
+  void stop() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::unique_ptr<PrintLoop> loop_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+};
+
 }  // namespace
 
 int runServe(const Args& args) {
-  Options o = parseOptions(args, {"listen", "unix", "idle-timeout", "login-timeout"});
+  Options o =
+      parseOptions(args, {"listen", "unix", "idle-timeout", "login-timeout", "print-pace"});
   if (!o.error.empty() || o.positional.size() != 1) {
     std::fprintf(stderr,
                  "usage: brivane serve DIR [--listen HOST:PORT] [--unix PATH]"
-                 " [--idle-timeout SECONDS] [--login-timeout SECONDS]\n");
+                 " [--idle-timeout SECONDS] [--login-timeout SECONDS] [--print-pace SECONDS]\n");
     return 2;
   }
   std::error_code ec;
@@ -91,6 +132,17 @@ int runServe(const Args& args) {
     std::fprintf(stderr, "brivane: --idle-timeout and --login-timeout want seconds\n");
     return 2;
   }
+  int printPaceMs = -1;
+  std::unique_ptr<PrintLoop> printLoop;
+  if (auto pace = o.get("print-pace")) {
+    printPaceMs = parsePaceMs(*pace);
+    if (printPaceMs < 0) {
+      std::fprintf(stderr, "brivane: --print-pace wants seconds\n");
+      return 2;
+    }
+    printLoop = std::make_unique<PrintLoop>();
+    if (!printLoop->open(dir, std::nullopt)) return 1;
+  }
   auto servers = makeLocalConnector(dir, error);
   if (!servers) {
     std::fprintf(stderr, "brivane: %s\n", error.c_str());
@@ -113,8 +165,11 @@ int runServe(const Args& args) {
   std::printf("listening on %s:%u\n", d.host.c_str(), daemon.port());
   if (!d.unixPath.empty()) std::printf("listening on unix:%s\n", d.unixPath.c_str());
   std::fflush(stdout);
+  PrintThread printer;
+  if (printLoop) printer.start(std::move(printLoop), printPaceMs);
   int sig = 0;
   sigwait(&stop, &sig);
+  printer.stop();
   daemon.stop();
   std::printf("stopped\n");
   return 0;

@@ -21,12 +21,15 @@ const Command kCommands[] = {
     {"groups", brivane::tool::runGroups, "DIR [--server NAME]"},
     {"volumes", brivane::tool::runVolumes, "DIR [--server NAME]"},
     {"queues", brivane::tool::runQueues, "DIR [--server NAME]"},
+    {"jobs", brivane::tool::runJobs, "DIR [QUEUE] [--server NAME]"},
     {"passwd", brivane::tool::runPasswd, "DIR USER [--server NAME] [--password-file FILE]"},
     {"intruder", brivane::tool::runIntruder,
      "DIR [--server NAME] [--attempts N] [--window MINUTES] [--lockout MINUTES]"},
     {"unlock", brivane::tool::runUnlock, "DIR USER [--server NAME]"},
     {"serve", brivane::tool::runServe,
-     "DIR [--listen HOST:PORT] [--unix PATH] [--idle-timeout SECONDS] [--login-timeout SECONDS]"},
+     "DIR [--listen HOST:PORT] [--unix PATH] [--idle-timeout SECONDS] [--login-timeout SECONDS]"
+     " [--print-pace SECONDS]"},
+    {"print", brivane::tool::runPrint, "DIR [--server NAME] [--pace SECONDS] [--once]"},
     {"login", brivane::tool::runLogin, "SERVER USER [--password-file FILE]"},
     {"logout", brivane::tool::runLogout, "SERVER"},
 };

@@ -31,6 +31,11 @@ uint16_t jobNumberOf(const JobRecord& r) {
   return static_cast<uint16_t>((r[kJobNumber] << 8) | r[kJobNumber + 1]);
 }
 
+bool beingPrinted(const JobRecord& r) {
+  return r[kServicingServer] || r[kServicingServer + 1] || r[kServicingServer + 2] ||
+         r[kServicingServer + 3];
+}
+
 std::string fileNameOf(uint16_t job) {
   char name[16];
   std::snprintf(name, sizeof name, "%04X.JOB", job);
@@ -164,10 +169,7 @@ uint16_t Queues::startJob(uint32_t queue, uint16_t job) {
 uint16_t Queues::removeJob(uint32_t queue, uint16_t job) {
   JobRecord r;
   if (uint16_t rc = ownJob(queue, job, r)) return rc;
-  if (r[kServicingServer] || r[kServicingServer + 1] || r[kServicingServer + 2] ||
-      r[kServicingServer + 3]) {
-    return code::kJobBeingServiced;
-  }
+  if (beingPrinted(r)) return code::kJobBeingServiced;
   auto del = db_.prepare("DELETE FROM jobs WHERE queue_id=? AND job_number=?");
   del.bind(1, queue).bind(2, job);
   if (!del.run()) return code::kServerFailure;
@@ -197,6 +199,7 @@ uint16_t Queues::changeJob(uint32_t queue, const JobRecord& in) {
   uint16_t job = jobNumberOf(in);
   JobRecord r;
   if (uint16_t rc = ownJob(queue, job, r)) return rc;
+  if (beingPrinted(r)) return code::kJobBeingServiced;  // the printer has it already
   // Bytes 6..255 come from the caller except what the server keeps.
   for (size_t i = 6; i < protocol::kJobRecordSize; ++i) {
     bool serverField = (i >= kEntryTime && i < kJobNumber + 2) || i == kPosition ||

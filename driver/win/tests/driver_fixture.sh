@@ -15,7 +15,7 @@ cleanup() {
 trap cleanup EXIT
 printf 'Wine-Secret\n' > "$work/pw"
 "$bin/brivane" init "$work/net" --server FS1 --password-file "$work/pw" >/dev/null
-"$bin/brivane" init "$work/net" --server FS2 --password-file "$work/pw" >/dev/null
+"$bin/brivane" init "$work/net" --server FS2 --queue LASER --password-file "$work/pw" >/dev/null
 "$bin/brivane" serve "$work/net" --listen 127.0.0.1:0 > "$work/serve.out" 2>&1 &
 daemon=$!
 for _ in $(seq 50); do grep -q '^listening on' "$work/serve.out" 2>/dev/null && break; sleep 0.1; done

@@ -152,6 +152,70 @@ std::string user(HMODULE m) {
   return r == 0 ? std::string(name) : "<error " + std::to_string(r) + ">";
 }
 
+using GetConnection = WORD(WINAPI*)(LPSTR, LPSTR, WORD*);
+using AddConnection = WORD(WINAPI*)(LPCSTR, LPCSTR, LPCSTR);
+using CancelConnection = WORD(WINAPI*)(LPCSTR, BOOL);
+using LockQueue = WORD(WINAPI*)(LPCSTR, LPCSTR, LPVOID*);
+using OneName = WORD(WINAPI*)(LPCSTR);
+using WatchQueue = WORD(WINAPI*)(HWND, LPCSTR, LPCSTR, WORD);
+using JobOp = WORD(WINAPI*)(LPCSTR, WORD);
+using GetError = WORD(WINAPI*)(LPINT);
+
+std::string connection(HMODULE m, const char* local, WORD& result) {
+  char remote[128] = {};
+  WORD size = sizeof remote;
+  result = proc<GetConnection>(m, 12)(const_cast<LPSTR>(local), remote, &size);
+  return result == 0 ? std::string(remote) : "size " + std::to_string(size);
+}
+
+// Drive and printer connections, queue data, watching and job operations through the
+// exports, on the logged-in server's queue LASER.
+void connectionsAndQueues(HMODULE m, const std::string& server) {
+  WORD result = 0;
+  check(connection(m, "LPT1", result) == "size 1" && result == 48, "LPT1 not captured: 48, size 1");
+  const std::string queue = server + "/LASER";
+  auto add = proc<AddConnection>(m, 17);
+  auto cancel = proc<CancelConnection>(m, 18);
+  check(add(queue.c_str(), "", "LPT1:") == 0, "WNETADDCONNECTION LPT1: " + queue);
+  check(connection(m, "LPT1:", result) == queue, "WNETGETCONNECTION LPT1: " + queue);
+  check(add(queue.c_str(), "", "LPT1") == 52, "LPT1 already connected: 52");
+  check(add((server + "/SYS:PUBLIC").c_str(), "", "F:") == 0 &&
+            connection(m, "F:", result) == server + "/SYS:",
+        "WNETADDCONNECTION F: and its remote name");
+
+  LPVOID block = nullptr;
+  auto lock = proc<LockQueue>(m, 10);
+  check(lock("LPT1", nullptr, &block) == 0 && block != nullptr, "WNETLOCKQUEUEDATA LPT1");
+  if (block) {
+    const auto* b = static_cast<const unsigned char*>(block);
+    const WORD nameAt = static_cast<WORD>(b[0] | b[1] << 8);
+    check(std::string(reinterpret_cast<const char*>(b + nameAt)) == queue &&
+              (b[6] | b[7] << 8) == 0 && (b[8] | b[9] << 8) == 1,
+          "the block names the queue, no jobs, one printer");
+  }
+  LPVOID second = nullptr;
+  check(lock(queue.c_str(), nullptr, &second) == 70, "a second lock: 70");
+  check(proc<OneName>(m, 11)("LPT1") == 0, "WNETUNLOCKQUEUEDATA");
+
+  auto watch = proc<WatchQueue>(m, 8);
+  auto unwatch = proc<OneName>(m, 9);
+  check(watch(nullptr, "LPT1", nullptr, 1) == 0 && watch(nullptr, "LPT123", nullptr, 2) == 51,
+        "WNETWATCHQUEUE");
+  check(unwatch("lpt1") == 0 && unwatch("LPT1") == 67, "WNETUNWATCHQUEUE");
+
+  check(proc<JobOp>(m, 4)(queue.c_str(), 7) == 2, "WNETHOLDJOB of a job not there: 2");
+  int code = 0;
+  check(proc<GetError>(m, 19)(&code) == 0 && code == 0xD7, "its error is D7h");
+  check(proc<JobOp>(m, 5)(queue.c_str(), 7) == 0 && proc<JobOp>(m, 6)(queue.c_str(), 7) == 0,
+        "WNETRELEASEJOB and WNETCANCELJOB of a job not there: 0");
+  using SetCopies = WORD(WINAPI*)(LPCSTR, WORD, WORD);
+  check(proc<SetCopies>(m, 7)(queue.c_str(), 7, 2) == 69, "WNETSETJOBCOPIES of a job not there: 69");
+
+  check(cancel("LPT1", FALSE) == 0 && connection(m, "LPT1", result) == "size 1",
+        "WNETCANCELCONNECTION LPT1");
+  check(cancel("F:", FALSE) == 0 && cancel("F:", FALSE) == 48, "WNETCANCELCONNECTION F:");
+}
+
 int attach(const std::string& server, const std::string& userName, const std::string& password) {
   writeFile(windir() + "\\Brivane.INI", "[MSW30-PrtQ]\r\nMaxJobs=0\r\n[Options]\r\nMessages=off\r\n");
   writeFile(windir() + "\\SYSTEM.INI", "[386Enh]\r\nFileSysChange=off\r\n");
@@ -196,6 +260,7 @@ int attach(const std::string& server, const std::string& userName, const std::st
   const INT_PTR attached = DialogBoxParamA(m, "ATTACH", nullptr, proc<AttachProc>(m, 505), 0);
   check(attached == 1, "ATTACH closes with 1");
   check(user(m) == userName, "WNETGETUSER after the login: " + user(m));
+  connectionsAndQueues(m, server);
 
   answers.attempts = 0;
   const INT_PTR detached = DialogBoxParamA(m, "DETACH", nullptr, proc<AttachProc>(m, 506), 0);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "database.h"
 #include "fixture.h"
@@ -379,7 +380,7 @@ TEST(BrivaneTool, DamagedDatabasesAreReportedByEveryCommand) {
     for (const std::string& command :
          {std::string("users ") + net, "groups " + net, "show " + net + " SUPERVISOR",
           "passwd " + net + " SUPERVISOR --password-file " + (dir / "pw.txt").string(),
-          "serve " + net + " --listen 127.0.0.1:0",
+          "serve " + net + " --listen 127.0.0.1:0", "print " + net + " --once", "jobs " + net,
           "login FS9 SUPERVISOR --password-file " + (dir / "pw.txt").string()}) {
       SCOPED_TRACE(command);
       const char* bin = std::getenv("VELM_BIN_DIR");
@@ -399,6 +400,32 @@ TEST(BrivaneTool, DamagedDatabasesAreReportedByEveryCommand) {
     }
   }
   fs::remove_all(dir);
+}
+
+TEST_F(ServerTest, PrintCommandPrintsWhatIsReadyAndEnds) {
+  Client admin = supervisor();
+  const uint32_t queue = admin.idOf("LASER", kQueue);
+  std::vector<uint8_t> record = req::jobRecord("memo");
+  ASSERT_EQ(0, admin.call(req::createJob(queue, record)));
+  ASSERT_EQ(0, admin.call(req::writeJobData(queue, 1, 0, "page one")));
+  ASSERT_EQ(0, admin.call(req::jobOp(bq::kStartQueueJob, queue, 1)));
+  ASSERT_EQ(0, admin.call(req::createJob(queue, record)));  // still open: it waits
+  ASSERT_EQ(0, admin.call(req::jobOp(bq::kReadQueueJob, queue, 1)));
+  const std::string jobs = brivaneTool("jobs " + dir.string()).out;
+  EXPECT_EQ("LASER\t1\t1\twaiting\tSUPERVISOR\t8\tmemo\nLASER\t2\t2\topen\tSUPERVISOR\t0\tmemo\n", jobs);
+  EXPECT_EQ(jobs, brivaneTool("jobs " + dir.string() + " laser").out);
+  EXPECT_EQ("", brivaneTool("jobs " + dir.string() + " PLOTTER").out);
+
+  const ToolRun r = brivaneTool("print " + dir.string() + " --once --pace 0");
+  EXPECT_EQ(0, r.status);
+  const fs::path out = dir / "FS1" / "printed" / "LASER" / "00000001.PRN";
+  EXPECT_EQ("printing FS1/LASER job 1\nprinted FS1/LASER job 1 to " + out.string() + "\n", r.out);
+  std::ifstream in(out, std::ios::binary);
+  EXPECT_EQ("page one", std::string(std::istreambuf_iterator<char>(in), {}));
+  ASSERT_EQ(0, admin.call(req::jobList(queue)));
+  EXPECT_EQ(1, admin.read().u16());
+  EXPECT_EQ("LASER\t2\t1\topen\tSUPERVISOR\t0\tmemo\n", brivaneTool("jobs " + dir.string()).out);
+  EXPECT_EQ(2, brivaneTool("print " + dir.string() + " --pace soon").status);
 }
 
 }  // namespace
