@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include <functional>
+
 #include "entry_dialogs.h"
 #include "help_window.h"
 #include "iniparse.h"
@@ -234,7 +236,7 @@ forms::DialogTable win32Dialogs(MainWindowParams& params) {
     return h;
   };
   auto entry = [&table, host](Dialog d, std::function<int(const DialogHost&)> open) {
-    table[static_cast<int>(d)] = [host, open](forms::MainWindowState& m) { return open(host(m)); };
+    table[static_cast<std::size_t>(d)] = [host, open](forms::MainWindowState& m) { return open(host(m)); };
   };
   entry(Dialog::Sure, runSureDialog);
   entry(Dialog::Group, runGroupDialog);

@@ -182,9 +182,9 @@ void setButtonText(HWND hDlg, SelectUserParams& p) {
 INT_PTR selUserInit(HWND hDlg, LPARAM lParam) {
   keepDialogData<SelectUserParams>(hDlg, lParam);
   centreOnOwner(hDlg);
-  setItemText(hDlg, IDOK, loadText(IDS_SEARCH));
-  enableItem(hDlg, IDC_SELUSER_STOP, false);
   setItemText(hDlg, IDC_SELUSER_NAME, "");
+  setItemText(hDlg, IDOK, loadText(IDS_SEARCH));  // after the field's own notice
+  enableItem(hDlg, IDC_SELUSER_STOP, false);
   return TRUE;
 }
 
