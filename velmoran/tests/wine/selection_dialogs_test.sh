@@ -28,14 +28,15 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+shot() { [ -n "${SHOTS:-}" ] && import -window root "$SHOTS/$1.png" 2>/dev/null || true; }
 fail() {
   echo "FAIL: $*" >&2
+  shot failed
   [ -f "$work/run/ERRORLOG.RPT" ] && { echo "ERRORLOG.RPT:" >&2; cat "$work/run/ERRORLOG.RPT" >&2; }
   exit 1
 }
 # Waits up to $2 tenths of a second for the command $1 to succeed.
 waitfor() { for _ in $(seq "$2"); do eval "$1" && return 0; sleep 0.1; done; return 1; }
-shot() { [ -n "${SHOTS:-}" ] && import -window root "$SHOTS/$1.png" 2>/dev/null || true; }
 
 # The network, its daemon, and accounts made by `velmoran run` through it.
 printf 'Select-2\n' > "$work/pw"
@@ -91,16 +92,19 @@ waitfor "xdotool search --name '^Velmoran v1.3' >/dev/null" 300 ||
 main=$(xdotool search --name '^Velmoran v1.3' | head -1)
 probe() { wine "$winbin/WINTEXT.EXE" "$@" 2>/dev/null | tr -d '\r'; }
 
+# The caption $1 as a pattern that matches it exactly.
+exactly() { printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\\.*?+()^$]/\\&/g')"; }
 # The window captioned exactly $1, waited for and given the keyboard.
 window() {
-  waitfor "xdotool search --name '^$1\$' >/dev/null" 150 || fail "no window '$1'"
-  local w
-  w=$(xdotool search --name "^$1\$" | head -1)
+  local w pattern
+  pattern=$(exactly "$1")
+  waitfor "xdotool search --name '$pattern' >/dev/null" 150 || fail "no window '$1'"
+  w=$(xdotool search --name "$pattern" | head -1)
   xdotool windowfocus --sync "$w" 2>/dev/null || true
   sleep 0.3
   echo "$w"
 }
-gone() { waitfor "! xdotool search --name '^$1\$' >/dev/null" 150 || fail "'$1' stayed open"; }
+gone() { waitfor "! xdotool search --name '$(exactly "$1")' >/dev/null" 150 || fail "'$1' stayed open"; }
 keys() { xdotool key --delay 120 "$@"; }
 menu() {
   xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"

@@ -28,9 +28,12 @@ int main(int argc, char** argv) {
       const int list = std::atoi(argv[k] + 6);
       const LRESULT n = SendDlgItemMessageA(window, list, LB_GETCOUNT, 0, 0);
       for (LRESULT i = 0; i < n; ++i) {
-        char item[256] = "";
-        SendDlgItemMessageA(window, list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
-        std::printf("%s\n", item);
+        // Wide: the text crosses from the program's process, and Wine hands it over wide.
+        wchar_t item[256] = L"";
+        SendDlgItemMessageW(window, list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+        char narrow[512] = "";
+        WideCharToMultiByte(CP_ACP, 0, item, -1, narrow, sizeof narrow, nullptr, nullptr);
+        std::printf("%s\n", narrow);
       }
       continue;
     }
