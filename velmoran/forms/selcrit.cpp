@@ -221,6 +221,12 @@ SelectUserResult chooseUser(VelmoranState& state, const std::string& name, bool 
     return {SelectUserStep::ConfirmDelete,
             {question, MbIcon::Question, IDS_DELETE_SELECTED_USER, MbButtons::YesNo}};
   }
+  // A name the command string would split ("g6 J DOE" reads J) is not read at all: the
+  // pages would show, and their OK write, another account.
+  if (!buildUserCommand("g6", name)) {
+    runProcessError(state, failed);
+    return {SelectUserStep::Failed, errorLogQuestion(failed, icon)};
+  }
   if (FillGChangeWithUserInfo(state, name) != 0)
     return {SelectUserStep::Failed, errorLogQuestion(failed, icon)};
   return {SelectUserStep::ShowRestrictions, {}};

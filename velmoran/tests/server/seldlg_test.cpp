@@ -58,6 +58,15 @@ TEST_F(SelDlgTest, ChoosingOneAccountForEachCommand) {
   EXPECT_EQ(state.gchange.fdirHome, 0);
   EXPECT_EQ(state.gchange.freqPw, 0);  // read from the account ("g6"); cleared it is 2
 
+  // An account whose name holds a blank cannot travel in "g6" (it would read J's): it is
+  // not read.
+  makeUser("J");
+  ASSERT_EQ(BVCREATEOBJECT(state.gconn, "J DOE", kObjectTypeUser, 0, 0x31), 0);
+  r = forms::chooseUser(state, "J DOE", true);
+  EXPECT_EQ(r.step, forms::SelectUserStep::Failed);
+  EXPECT_EQ(r.notice.text, "Error accessing user. Do you want to view the errorlog?");
+  EXPECT_EQ(r.notice.icon, MbIcon::Question);
+
   state.menuItem = IDM_DEL_INDIVIDUAL;
   r = forms::chooseUser(state, forms::selectUserName("supervisor"), true);
   EXPECT_EQ(r.step, forms::SelectUserStep::Refused);
