@@ -117,6 +117,7 @@ field() { keys Home shift+End BackSpace; xdotool type --delay 60 "$2"; }
 group() {
   window 'Which Group?' >/dev/null
   field 'Which Group?' "$1"
+  shot group-dialog
   keys Return
   gone 'Which Group?'
 }
@@ -161,7 +162,9 @@ for u in $staff; do "$bin/brivane" show "$work/net" "$u" >/dev/null || fail "the
 menu alt+d m
 group STAFFGRP
 window 'Are you sure?' >/dev/null
-keys alt+d Return
+keys alt+d
+shot delete-real
+keys Return
 window 'View:  DELETED.RPT' >/dev/null
 keys Return
 gone 'View:  DELETED.RPT'
