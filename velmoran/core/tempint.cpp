@@ -317,7 +317,7 @@ std::optional<std::string> buildAddCommand(const VelmoranState& state, bool indi
 }
 
 std::optional<std::string> buildUserCommand(const std::string& code, const std::string& username) {
-  if ((code != "c6" && code != "g6") || !travelsIntact(username, kWordLimit))
+  if ((code != "c6" && code != "g6" && code != "d6") || !travelsIntact(username, kWordLimit))
     return std::nullopt;
   return code + " " + username;
 }

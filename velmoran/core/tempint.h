@@ -98,7 +98,7 @@ std::optional<std::string> buildMenuCommand(const VelmoranState& state,
 std::optional<std::string> buildAddCommand(const VelmoranState& state, bool individual,
                                            int16_t numberSpaces);
 
-// "c6 <username>" or "g6 <username>".
+// "c6 <username>", "g6 <username>" or "d6 <username>".
 std::optional<std::string> buildUserCommand(const std::string& code,
                                             const std::string& username);
 

@@ -394,7 +394,8 @@ TEST(BuildAddCommand, ListAndIndividualForms) {
 TEST(BuildUserCommand, TwoWordsOnly) {
   EXPECT_EQ(buildUserCommand("c6", "JDOE").value_or(""), "c6 JDOE");
   EXPECT_EQ(buildUserCommand("g6", "CLERK12").value_or(""), "g6 CLERK12");
-  EXPECT_FALSE(buildUserCommand("d6", "JDOE").has_value());
+  EXPECT_EQ(buildUserCommand("d6", "JDOE").value_or(""), "d6 JDOE");  // Delete > Individual User
+  EXPECT_FALSE(buildUserCommand("d5", "JDOE").has_value());
   EXPECT_FALSE(buildUserCommand("c6", "J DOE").has_value());
   EXPECT_FALSE(buildUserCommand("c6", "").has_value());
 }

@@ -1,11 +1,15 @@
 #include "main_window.h"
 
+#include <functional>
+
+#include "entry_dialogs.h"
 #include "help_window.h"
 #include "iniparse.h"
 #include "myio_dialog.h"
 #include "progress_dialog.h"
 #include "resource.h"
 #include "restriction_pages.h"
+#include "selcrit_dialogs.h"
 #include "startup.h"
 #include "templ_dialog.h"
 #include "viewlist_dialog.h"
@@ -243,6 +247,36 @@ forms::DialogTable win32Dialogs(MainWindowParams& params) {
   table[static_cast<int>(Dialog::SelectTemplate)] = [lib, p](forms::MainWindowState& m) {
     return runSelectTemplateDialog(lib, dialogOwner(*p), m);
   };
+  // The selection and restriction-entry dialogs: owned by the window that opens them,
+  // opening their own next dialogs through this table.
+  auto host = [lib, p](forms::MainWindowState& m) {
+    DialogHost h;
+    h.resources = lib;
+    h.owner = dialogOwner(*p);
+    h.main = &m;
+    h.table = &p->dialogs;
+    return h;
+  };
+  auto entry = [&table, host](Dialog d, std::function<int(const DialogHost&)> open) {
+    table[static_cast<std::size_t>(d)] = [host, open](forms::MainWindowState& m) { return open(host(m)); };
+  };
+  entry(Dialog::Sure, runSureDialog);
+  entry(Dialog::Group, runGroupDialog);
+  entry(Dialog::Today, [](const DialogHost& h) { return runDateDialog(h, forms::DateDialog::Today); });
+  entry(Dialog::Expiration, [](const DialogHost& h) { return runDateDialog(h, forms::DateDialog::Expiration); });
+  entry(Dialog::Login, [](const DialogHost& h) { return runDateDialog(h, forms::DateDialog::Login); });
+  entry(Dialog::SelectUser, runSelectUserDialog);
+  entry(Dialog::RestrictionChoice, runRestrictionChoiceDialog);
+  entry(Dialog::ChangePassword, runChangePasswordDialog);
+  entry(Dialog::Groups, runGroupsDialog);
+  entry(Dialog::NewGroup, [](const DialogHost& h) {
+    std::string created;
+    return runNewGroupDialog(h, created);
+  });
+  entry(Dialog::Volumes, runVolumesDialog);
+  entry(Dialog::HomeDirectory, runHomeDialog);
+  entry(Dialog::LoginScript, [](const DialogHost& h) { return runPathDialog(h, forms::PathDialog::LoginScript); });
+  entry(Dialog::BatchFile, [](const DialogHost& h) { return runPathDialog(h, forms::PathDialog::BatchFile); });
   return table;
 }
 

@@ -49,7 +49,14 @@ MbAnswer Win32MessageBoxes::show(const std::string& text, const std::string& cap
                                  MbIcon icon, MbButtons buttons) {
   UINT style = messageBoxStyle(icon, buttons);
   if (owner_ == nullptr) style |= MB_TASKMODAL;
-  return messageBoxAnswer(MessageBoxA(owner_, text.c_str(), caption.c_str(), style), buttons);
+  // A box asked for while a dialog of the program is active belongs to that dialog, so
+  // that the dialog waits for it and has the keyboard again afterwards.
+  HWND owner = owner_;
+  HWND active = GetActiveWindow();
+  if (owner != nullptr && active != nullptr && active != owner && IsWindowEnabled(active) &&
+      GetWindowThreadProcessId(active, nullptr) == GetCurrentThreadId())
+    owner = active;
+  return messageBoxAnswer(MessageBoxA(owner, text.c_str(), caption.c_str(), style), buttons);
 }
 
 }  // namespace velm::win

@@ -19,7 +19,8 @@ MbAnswer messageBoxAnswer(int id, MbButtons buttons);
 
 class Win32MessageBoxes : public MessageBoxes {
  public:
-  // `owner` may be null: the box is then modal to the whole program. Not owned.
+  // `owner` may be null: the box is then modal to the whole program. Not owned. A box
+  // shown while another window of the thread is active (a dialog) belongs to that window.
   explicit Win32MessageBoxes(HWND owner) : owner_(owner) {}
 
   MbAnswer show(const std::string& text, const std::string& caption, MbIcon icon,

@@ -1,6 +1,7 @@
 // WINTEXT.EXE CAPTION [CONTROL...]: prints the text of each control of the top-level
 // window captioned CAPTION (the caption itself for control 0; "rect" gives the window's
-// outer rectangle as "left top width height"), one line each, for the
+// outer rectangle as "left top width height"; "items:ID" the entries of list box ID, one a
+// line), one line each, for the
 // end-to-end tests that drive VELMORAN.EXE with real key events: X sees the windows'
 // captions, not their controls. Exit status 1 when no such window is open.
 #include <windows.h>
@@ -21,6 +22,19 @@ int main(int argc, char** argv) {
       RECT r{};
       GetWindowRect(window, &r);
       std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+      continue;
+    }
+    if (std::strncmp(argv[k], "items:", 6) == 0) {
+      const int list = std::atoi(argv[k] + 6);
+      const LRESULT n = SendDlgItemMessageA(window, list, LB_GETCOUNT, 0, 0);
+      for (LRESULT i = 0; i < n; ++i) {
+        // Wide: the text crosses from the program's process, and Wine hands it over wide.
+        wchar_t item[256] = L"";
+        SendDlgItemMessageW(window, list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+        char narrow[512] = "";
+        WideCharToMultiByte(CP_ACP, 0, item, -1, narrow, sizeof narrow, nullptr, nullptr);
+        std::printf("%s\n", narrow);
+      }
       continue;
     }
     const int id = std::atoi(argv[k]);

@@ -75,6 +75,7 @@ struct BoxAnswerer {
   int button = IDOK;
   bool answered = false;
   bool ownerEnabled = true;
+  HWND boxOwner = nullptr;
   std::string caption;
   std::vector<std::string> texts;
   int ticks = 0;
@@ -85,6 +86,7 @@ BOOL CALLBACK findShownDialog(HWND hwnd, LPARAM found) {
   char cls[32] = "";
   GetClassNameA(hwnd, cls, sizeof cls);
   if (std::string(cls) != "#32770" || !IsWindowVisible(hwnd)) return TRUE;
+  if (gAnswerer != nullptr && hwnd == gAnswerer->owner) return TRUE;  // a dialog, not the box
   *reinterpret_cast<HWND*>(found) = hwnd;
   return FALSE;
 }
@@ -108,6 +110,7 @@ void CALLBACK answerBox(HWND, UINT, UINT_PTR timer, DWORD) {
   a.caption = caption;
   EnumChildWindows(box, collectText, reinterpret_cast<LPARAM>(&a.texts));
   a.ownerEnabled = IsWindowEnabled(a.owner) != FALSE;
+  a.boxOwner = GetWindow(box, GW_OWNER);
   a.answered = true;
   PostMessageA(box, WM_COMMAND, MAKEWPARAM(a.button, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(box, a.button)));
@@ -155,6 +158,40 @@ TEST(Win32MessageBoxes, ShowTheTextOverTheOwnerAndGiveTheAnswer) {
 
   gAnswerer = nullptr;
   DestroyWindow(owner);
+}
+
+INT_PTR CALLBACK plainDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// A box shown while a dialog of the program is active belongs to that dialog: the dialog
+// waits for it and has the keyboard again afterwards, not the main window behind it.
+TEST(Win32MessageBoxes, ABoxOverAnOpenDialogBelongsToTheDialog) {
+  velm::win::ResourceLibrary library;
+  ASSERT_TRUE(library.loaded());
+  const HWND main = CreateWindowExA(0, "STATIC", "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
+                                    100, 500, 300, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(main, nullptr);
+  const HWND dialog = CreateDialogParamA(library.handle(), "DLG_GC_SURE", main, plainDialog, 0);
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  SetActiveWindow(dialog);
+  EnableWindow(main, FALSE);  // as under a modal dialog
+  velm::win::Win32MessageBoxes boxes(main);
+
+  BoxAnswerer answer;
+  answer.owner = dialog;
+  gAnswerer = &answer;
+  SetTimer(nullptr, 0, 50, answerBox);
+  EXPECT_EQ(boxes.show("Passwords are not the same.", "Error", MbIcon::Information, MbButtons::Ok),
+            MbAnswer::Ok);
+  EXPECT_TRUE(answer.answered);
+  EXPECT_EQ(answer.boxOwner, dialog);
+  EXPECT_FALSE(answer.ownerEnabled);
+  EXPECT_TRUE(IsWindowEnabled(dialog));
+
+  gAnswerer = nullptr;
+  EnableWindow(main, TRUE);
+  DestroyWindow(dialog);
+  DestroyWindow(main);
 }
 
 }  // namespace

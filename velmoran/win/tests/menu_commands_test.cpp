@@ -28,6 +28,8 @@ using velm::testing::DialogScript;
 
 constexpr char kNotYet[] = "This version has no dialog for this command yet: ";
 constexpr char kLoadFirst[] = "You must load or create templates first.";
+// The date dialogs open with this century's year, which their range check clears.
+constexpr char kYear[] = "Value must be between 1 and 99 inclusive.";
 
 struct MenuCase {
   int id;
@@ -40,6 +42,22 @@ struct MenuCase {
   const char* cancels = nullptr;     // a dialog (caption's start) then cancelled
   std::vector<velm::MbAnswer> answers = {};  // the answers of the message boxes
 };
+
+// The buttons pressed, in order, in the selection dialogs a command opens after its file
+// dialog (none when that dialog is cancelled).
+std::vector<int> answersOf(int id) {
+  switch (id) {
+    case IDM_DEL_LIST:
+    case IDM_DEL_DISABLED:
+    case IDM_LIST_LIST:
+    case IDM_LIST_ALL: return {IDOK};
+    case IDM_DEL_GROUP: case IDM_DEL_EXPIRED: case IDM_DEL_INDIVIDUAL: case IDM_MOD_GROUP:
+    case IDM_MOD_EXPIRATION: case IDM_MOD_LOGIN: case IDM_MOD_INDIVIDUAL: case IDM_LIST_GROUP:
+    case IDM_LIST_EXPIRATION: case IDM_LIST_LOGIN: case IDM_LIST_DISABLED: case IDM_LIST_INDIVIDUAL:
+      return {IDCANCEL};
+    default: return {};
+  }
+}
 
 std::string expand(std::string text, const std::string& file) {
   const std::string mark = "{file}";
@@ -66,31 +84,34 @@ const std::vector<MenuCase>& menuCases() {
       {IDM_VIEW_CREATED, nullptr, "DLG_VIEWLIST", {}, "", "View:  CREATED.RPT"},
       {IDM_VIEW_NOTCREATED, nullptr, "DLG_VIEWLIST", {"NOTCREAT.RPT file does not exist."}, "", ""},
       {IDM_VIEW_MODIFIED, nullptr, "DLG_VIEWLIST", {"MODIFIED.RPT file does not exist."}, "", ""},
-      {IDM_DEL_LIST, "users.txt", "DLG_MYIO:Delete Users:  Select a File", {std::string(kNotYet) + "DLG_GC_SURE"}, "", ""},
+      {IDM_DEL_LIST, "users.txt", "DLG_MYIO:Delete Users:  Select a File DLG_GC_SURE DLG_STATUS DLG_VIEWLIST", {},
+       "d1 0 {file} 0 0 0 1 0 0", "View:  DELETED.RPT"},
       {IDM_DEL_LIST, "", "DLG_MYIO:Delete Users:  Select a File", {}, "", ""},
-      {IDM_DEL_GROUP, nullptr, "", {std::string(kNotYet) + "DLG_CR_GROUP"}, "", ""},
-      {IDM_DEL_DISABLED, nullptr, "", {std::string(kNotYet) + "DLG_GC_SURE"}, "", ""},
-      {IDM_DEL_EXPIRED, nullptr, "", {std::string(kNotYet) + "DLG_CR_TODAY"}, "", ""},
+      {IDM_DEL_GROUP, nullptr, "DLG_CR_GROUP", {}, "", ""},
+      {IDM_DEL_DISABLED, nullptr, "DLG_GC_SURE DLG_STATUS DLG_VIEWLIST", {}, "d3 0 0 0 0 0 1 0 0", "View:  DELETED.RPT"},
+      {IDM_DEL_EXPIRED, nullptr, "DLG_CR_TODAY", {kYear}, "", ""},
       {IDM_DEL_DIRECTORIES, "dirs.rpt", "DLG_MYIO:Delete Directories:  Select a File DLG_STATUS DLG_VIEWLIST",
        {dirs}, "d5 0 {file} 0 0 0 0 0 0", "View:  DELDIRS.TXT"},
       {IDM_VIEW_DELETED, nullptr, "DLG_VIEWLIST", {}, "", "View:  DELETED.RPT"},
       {IDM_VIEW_NOTDELETED, nullptr, "DLG_VIEWLIST", {"NOTDELET.RPT file does not exist."}, "", ""},
-      {IDM_DEL_INDIVIDUAL, nullptr, "", {std::string(kNotYet) + "DLG_SELUSER"}, "", ""},
+      {IDM_DEL_INDIVIDUAL, nullptr, "DLG_SELUSER", {}, "", ""},
       {IDM_VIEW_DELDIRS, nullptr, "DLG_VIEWLIST", {}, "", "View:  DELDIRS.TXT"},
       {IDM_MOD_LIST, "users.txt", "DLG_MYIO:Modify Users:  Select a File DLG_IDDTEMPL", {}, "", "", "Modify Users - FROM FILE: "},
       {IDM_MOD_ALL, nullptr, "DLG_IDDTEMPL", {}, "", "", "Modify Users - ALL USERS"},
-      {IDM_MOD_GROUP, nullptr, "", {std::string(kNotYet) + "DLG_CR_GROUP"}, "", ""},
-      {IDM_MOD_EXPIRATION, nullptr, "", {std::string(kNotYet) + "DLG_CR_EXPIR"}, "", ""},
-      {IDM_MOD_LOGIN, nullptr, "", {std::string(kNotYet) + "DLG_CR_LOGIN"}, "", ""},
+      {IDM_MOD_GROUP, nullptr, "DLG_CR_GROUP", {}, "", ""},
+      {IDM_MOD_EXPIRATION, nullptr, "DLG_CR_EXPIR", {kYear}, "", ""},
+      {IDM_MOD_LOGIN, nullptr, "DLG_CR_LOGIN", {kYear}, "", ""},
       {IDM_MOD_DISABLED, nullptr, "DLG_IDDTEMPL", {}, "", "", "Modify Users - DISABLED ACCOUNTS"},
-      {IDM_MOD_INDIVIDUAL, nullptr, "", {std::string(kNotYet) + "DLG_SELUSER"}, "", ""},
-      {IDM_LIST_LIST, "users.txt", "DLG_MYIO:List Users:  Select a File", {std::string(kNotYet) + "DLG_GC_RESTR"}, "", ""},
-      {IDM_LIST_ALL, nullptr, "", {std::string(kNotYet) + "DLG_GC_RESTR"}, "", ""},
-      {IDM_LIST_GROUP, nullptr, "", {std::string(kNotYet) + "DLG_CR_GROUP"}, "", ""},
-      {IDM_LIST_EXPIRATION, nullptr, "", {std::string(kNotYet) + "DLG_CR_EXPIR"}, "", ""},
-      {IDM_LIST_LOGIN, nullptr, "", {std::string(kNotYet) + "DLG_CR_LOGIN"}, "", ""},
-      {IDM_LIST_DISABLED, nullptr, "", {std::string(kNotYet) + "DLG_GC_RESTR"}, "", ""},
-      {IDM_LIST_INDIVIDUAL, nullptr, "", {std::string(kNotYet) + "DLG_SELUSER"}, "", ""},
+      {IDM_MOD_INDIVIDUAL, nullptr, "DLG_SELUSER", {}, "", ""},
+      {IDM_LIST_LIST, "users.txt", "DLG_MYIO:List Users:  Select a File DLG_GC_RESTR DLG_STATUS DLG_VIEWLIST",
+       {"PASSIT.FIL file does not exist."}, "g5 0 0 1 {file} 0 0 0 0", ""},
+      {IDM_LIST_ALL, nullptr, "DLG_GC_RESTR DLG_STATUS DLG_VIEWLIST", {"PASSIT.FIL file does not exist."},
+       "g1 0 0 1 0 0 0 0 0", ""},
+      {IDM_LIST_GROUP, nullptr, "DLG_CR_GROUP", {}, "", ""},
+      {IDM_LIST_EXPIRATION, nullptr, "DLG_CR_EXPIR", {kYear}, "", ""},
+      {IDM_LIST_LOGIN, nullptr, "DLG_CR_LOGIN", {kYear}, "", ""},
+      {IDM_LIST_DISABLED, nullptr, "DLG_GC_RESTR", {}, "", ""},
+      {IDM_LIST_INDIVIDUAL, nullptr, "DLG_SELUSER", {}, "", ""},
       {IDM_VIEW_MODLIST, nullptr, "DLG_VIEWLIST", {"PASSIT.FIL file does not exist."}, "", ""},
       {IDM_VIEW_FILE, "notes.txt", "DLG_MYIO:Select File DLG_VIEWLIST", {}, "", "View:  {file}"},
       {IDM_HELP_ABOUT, nullptr, "", {std::string(kNotYet) + "DLG_ABOUT"}, "", ""},
@@ -171,6 +192,13 @@ TEST_F(MenuCommandsTest, EveryCommandOpensItsDialogsInOrder) {
           SetDlgItemTextA(d, IDC_IO_NAME, name.c_str());
           DialogScript::click(d, IDOK);
         }
+        return true;
+      });
+    }
+    for (int button : (c.file != nullptr && *c.file == '\0') ? std::vector<int>() : answersOf(c.id)) {
+      steps.push_back([button](HWND d) {
+        if (DialogScript::caption(d).rfind("View:", 0) == 0) return false;
+        SendDlgItemMessageA(d, button, BM_CLICK, 0, 0);
         return true;
       });
     }
