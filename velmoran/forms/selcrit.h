@@ -34,9 +34,10 @@ int groupHelpContext(int16_t menuItem);
 enum class DateDialog { Expiration, Login, Today };
 enum class DateField { Month, Day, Year };
 
-// Years are two digits, the calendar year minus 1900, as the date words of the run
-// commands and the accounts' dates carry them.
-constexpr int kDateYearMax = 99;
+// Years count from 1900, as the date words of the run commands and the accounts' dates
+// carry them (a byte); up to 99 would leave no year after 1999 to type, and today's
+// year, which the dialog opens with, would be refused by its own check.
+constexpr int kDateYearMax = 255;
 
 // What opening shows: today's month, day and year minus 1900.
 std::array<std::string, 3> todayFields(const std::tm& today);

@@ -42,9 +42,9 @@ TEST(DateDialogs, FieldChecks) {
       {DateDialog::Login, DateField::Month, "12", false, ""},
       {DateDialog::Login, DateField::Day, "32", true, "Value must be between 1 and 31 inclusive."},
       {DateDialog::Today, DateField::Day, "31", false, ""},
-      {DateDialog::Today, DateField::Year, "0", true, "Value must be between 1 and 99 inclusive."},
-      {DateDialog::Today, DateField::Year, "126", true, "Value must be between 1 and 99 inclusive."},
-      {DateDialog::Expiration, DateField::Year, "-5", true, "Value must be between 1 and 99 inclusive."},
+      {DateDialog::Today, DateField::Year, "0", true, "Value must be between 1 and 255 inclusive."},
+      {DateDialog::Today, DateField::Year, "256", true, "Value must be between 1 and 255 inclusive."},
+      {DateDialog::Expiration, DateField::Year, "-5", true, "Value must be between 1 and 255 inclusive."},
       {DateDialog::Login, DateField::Year, "", false, ""},
   };
   for (const Case& c : cases) {

@@ -29,7 +29,6 @@ using velm::testing::DialogScript;
 constexpr char kNotYet[] = "This version has no dialog for this command yet: ";
 constexpr char kLoadFirst[] = "You must load or create templates first.";
 // The date dialogs open with this century's year, which their range check clears.
-constexpr char kYear[] = "Value must be between 1 and 99 inclusive.";
 
 struct MenuCase {
   int id;
@@ -89,7 +88,7 @@ const std::vector<MenuCase>& menuCases() {
       {IDM_DEL_LIST, "", "DLG_MYIO:Delete Users:  Select a File", {}, "", ""},
       {IDM_DEL_GROUP, nullptr, "DLG_CR_GROUP", {}, "", ""},
       {IDM_DEL_DISABLED, nullptr, "DLG_GC_SURE DLG_STATUS DLG_VIEWLIST", {}, "d3 0 0 0 0 0 1 0 0", "View:  DELETED.RPT"},
-      {IDM_DEL_EXPIRED, nullptr, "DLG_CR_TODAY", {kYear}, "", ""},
+      {IDM_DEL_EXPIRED, nullptr, "DLG_CR_TODAY", {}, "", ""},
       {IDM_DEL_DIRECTORIES, "dirs.rpt", "DLG_MYIO:Delete Directories:  Select a File DLG_STATUS DLG_VIEWLIST",
        {dirs}, "d5 0 {file} 0 0 0 0 0 0", "View:  DELDIRS.TXT"},
       {IDM_VIEW_DELETED, nullptr, "DLG_VIEWLIST", {}, "", "View:  DELETED.RPT"},
@@ -99,8 +98,8 @@ const std::vector<MenuCase>& menuCases() {
       {IDM_MOD_LIST, "users.txt", "DLG_MYIO:Modify Users:  Select a File DLG_IDDTEMPL", {}, "", "", "Modify Users - FROM FILE: "},
       {IDM_MOD_ALL, nullptr, "DLG_IDDTEMPL", {}, "", "", "Modify Users - ALL USERS"},
       {IDM_MOD_GROUP, nullptr, "DLG_CR_GROUP", {}, "", ""},
-      {IDM_MOD_EXPIRATION, nullptr, "DLG_CR_EXPIR", {kYear}, "", ""},
-      {IDM_MOD_LOGIN, nullptr, "DLG_CR_LOGIN", {kYear}, "", ""},
+      {IDM_MOD_EXPIRATION, nullptr, "DLG_CR_EXPIR", {}, "", ""},
+      {IDM_MOD_LOGIN, nullptr, "DLG_CR_LOGIN", {}, "", ""},
       {IDM_MOD_DISABLED, nullptr, "DLG_IDDTEMPL", {}, "", "", "Modify Users - DISABLED ACCOUNTS"},
       {IDM_MOD_INDIVIDUAL, nullptr, "DLG_SELUSER", {}, "", ""},
       {IDM_LIST_LIST, "users.txt", "DLG_MYIO:List Users:  Select a File DLG_GC_RESTR DLG_STATUS DLG_VIEWLIST",
@@ -108,8 +107,8 @@ const std::vector<MenuCase>& menuCases() {
       {IDM_LIST_ALL, nullptr, "DLG_GC_RESTR DLG_STATUS DLG_VIEWLIST", {"PASSIT.FIL file does not exist."},
        "g1 0 0 1 0 0 0 0 0", ""},
       {IDM_LIST_GROUP, nullptr, "DLG_CR_GROUP", {}, "", ""},
-      {IDM_LIST_EXPIRATION, nullptr, "DLG_CR_EXPIR", {kYear}, "", ""},
-      {IDM_LIST_LOGIN, nullptr, "DLG_CR_LOGIN", {kYear}, "", ""},
+      {IDM_LIST_EXPIRATION, nullptr, "DLG_CR_EXPIR", {}, "", ""},
+      {IDM_LIST_LOGIN, nullptr, "DLG_CR_LOGIN", {}, "", ""},
       {IDM_LIST_DISABLED, nullptr, "DLG_GC_RESTR", {}, "", ""},
       {IDM_LIST_INDIVIDUAL, nullptr, "DLG_SELUSER", {}, "", ""},
       {IDM_VIEW_MODLIST, nullptr, "DLG_VIEWLIST", {"PASSIT.FIL file does not exist."}, "", ""},

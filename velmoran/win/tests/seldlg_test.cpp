@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -113,13 +114,12 @@ TEST_F(SelDlgTest, DateDialogsCheckTheirFields) {
     std::vector<std::string> boxes;
     int16_t monthTaken;
   };
-  const std::string year = "Value must be between 1 and 99 inclusive.";
   const std::string numbers = "You can only enter numbers.";
   const Case cases[] = {
-      {Dialog::Expiration, "Older Than...", "Enter Expiration Date  (ie. 12-31-92)", "7x", {year}, 7},
-      {Dialog::Login, "Older Than...", "Enter Login Date  (ie. 12-31-92)", "1a", {year, numbers}, 0},
+      {Dialog::Expiration, "Older Than...", "Enter Expiration Date  (ie. 12-31-92)", "7x", {}, 7},
+      {Dialog::Login, "Older Than...", "Enter Login Date  (ie. 12-31-92)", "1a", {numbers}, 0},
       {Dialog::Today, "Delete Accounts", "Enter Today's Date  (ie. 12-31-92)", "13",
-       {year, "Value must be between 1 and 12 inclusive."}, 0},
+       {"Value must be between 1 and 12 inclusive."}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption + std::string(" ") + c.prompt);
@@ -130,7 +130,7 @@ TEST_F(SelDlgTest, DateDialogsCheckTheirFields) {
     DialogScript script({[&](HWND d) {
       caption = DialogScript::caption(d);
       prompt = DialogScript::text(d, IDC_CRDATE_PROMPT);
-      yearOpened = DialogScript::text(d, IDC_CRDATE_YEAR);  // this century's year is cleared
+      yearOpened = DialogScript::text(d, IDC_CRDATE_YEAR);  // today's, counted from 1900
       okAtOpening = DialogScript::enabled(d, IDOK);
       type(d, IDC_CRDATE_MONTH, c.month);
       monthAfter = DialogScript::text(d, IDC_CRDATE_MONTH);
@@ -145,8 +145,9 @@ TEST_F(SelDlgTest, DateDialogsCheckTheirFields) {
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(caption, c.caption);
     EXPECT_EQ(prompt, c.prompt);
-    EXPECT_EQ(yearOpened, "");
-    EXPECT_FALSE(okAtOpening);
+    const std::time_t now = std::time(nullptr);
+    EXPECT_EQ(yearOpened, std::to_string(std::localtime(&now)->tm_year));
+    EXPECT_TRUE(okAtOpening);
     EXPECT_TRUE(okAfterYear);
     EXPECT_EQ(shown(), c.boxes);
     const int16_t month = c.monthTaken != 0 ? c.monthTaken : 6;
