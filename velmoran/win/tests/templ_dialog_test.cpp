@@ -12,6 +12,7 @@
 #include <string>
 
 #include "adding.h"
+#include "bindfunc.h"
 #include "commandtable.h"
 #include "dialog_script.h"
 #include "files.h"
@@ -387,6 +388,12 @@ class TemplServerTest : public TemplDialogTest {
     platform.boxes = &boxes;
     ASSERT_EQ(velm::startProgram(state, platform), 0) << boxes.lastText();
     state.messageBoxes = &boxes;
+  }
+  // The daemon serves every case of the run: the account made here must not show up in
+  // another case's search.
+  void TearDown() override {
+    if (std::getenv("BRIVANE_NET") != nullptr) velm::deleteUserSelection(state, "JSMITH");
+    TemplDialogTest::TearDown();
   }
 };
 
