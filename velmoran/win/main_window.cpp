@@ -1,8 +1,10 @@
 #include "main_window.h"
 
+#include "add_dialogs.h"
 #include "help_window.h"
 #include "iniparse.h"
 #include "myio_dialog.h"
+#include "other_dialogs.h"
 #include "progress_dialog.h"
 #include "resource.h"
 #include "startup.h"
@@ -220,6 +222,27 @@ forms::DialogTable win32Dialogs(MainWindowParams& params) {
   };
   table[static_cast<int>(Dialog::Viewer)] = [lib, p](forms::MainWindowState& m) {
     return runViewListDialog(lib, dialogOwner(*p), m);
+  };
+  table[static_cast<int>(Dialog::AddUser)] = [lib, p](forms::MainWindowState& m) {
+    return runAddUserDialog(lib, dialogOwner(*p), m, p->dialogs, AddDialogKind::List);
+  };
+  table[static_cast<int>(Dialog::AddUserIndividual)] = [lib, p](forms::MainWindowState& m) {
+    return runAddUserDialog(lib, dialogOwner(*p), m, p->dialogs, AddDialogKind::Individual);
+  };
+  table[static_cast<int>(Dialog::AddingProgress)] = [lib, p](forms::MainWindowState& m) {
+    return runAddingProgressDialog(lib, dialogOwner(*p), m.state) ? 1 : 0;
+  };
+  table[static_cast<int>(Dialog::UserAlgorithm)] = [lib, p](forms::MainWindowState& m) {
+    return runUserAlgorithmDialog(lib, dialogOwner(*p), m);
+  };
+  table[static_cast<int>(Dialog::Server)] = [lib, p](forms::MainWindowState& m) {
+    return runServerDialog(lib, dialogOwner(*p), m);
+  };
+  table[static_cast<int>(Dialog::Pellixor)] = [lib, p](forms::MainWindowState& m) {
+    return runPellixorDialog(lib, dialogOwner(*p), m, p->dialogs);
+  };
+  table[static_cast<int>(Dialog::About)] = [lib, p](forms::MainWindowState&) {
+    return runAboutDialog(lib, dialogOwner(*p));
   };
   return table;
 }

@@ -56,7 +56,7 @@ const std::vector<MenuCase>& menuCases() {
       {IDM_NEWTEMPL, "new.tmp", "DLG_MYIO:Save New Templates As", {std::string(kNotYet) + "DLG_TEMPL"}, "", ""},
       {IDM_EDITTEMPL, nullptr, "", {kLoadFirst}, "", ""},
       {IDM_ERRORREPORT, nullptr, "DLG_VIEWLIST", {}, "", "View:  ERRORLOG.RPT"},
-      {IDM_CHANGESERVER, nullptr, "", {std::string(kNotYet) + "DLG_SERVER"}, "", ""},
+      {IDM_CHANGESERVER, nullptr, "DLG_SERVER", {}, "", ""},
       {IDM_ADD_LIST, nullptr, "", {kLoadFirst}, "", ""},
       {IDM_ADD_INDIVIDUAL, nullptr, "", {kLoadFirst}, "", ""},
       {IDM_ADD_RUNBATCH, nullptr, "", {kLoadFirst}, "", ""},
@@ -91,7 +91,7 @@ const std::vector<MenuCase>& menuCases() {
       {IDM_LIST_INDIVIDUAL, nullptr, "", {std::string(kNotYet) + "DLG_SELUSER"}, "", ""},
       {IDM_VIEW_MODLIST, nullptr, "DLG_VIEWLIST", {"PASSIT.FIL file does not exist."}, "", ""},
       {IDM_VIEW_FILE, "notes.txt", "DLG_MYIO:Select File DLG_VIEWLIST", {}, "", "View:  {file}"},
-      {IDM_HELP_ABOUT, nullptr, "", {std::string(kNotYet) + "DLG_ABOUT"}, "", ""},
+      {IDM_HELP_ABOUT, nullptr, "DLG_ABOUT", {}, "", ""},
   };
   return cases;
 }
@@ -166,6 +166,13 @@ TEST_F(MenuCommandsTest, EveryCommandOpensItsDialogsInOrder) {
           SetDlgItemTextA(d, IDC_IO_NAME, name.c_str());
           DialogScript::click(d, IDOK);
         }
+        return true;
+      });
+    }
+    if (c.opened == "DLG_SERVER" || c.opened == "DLG_ABOUT") {
+      // Closed as it opened: the dialogs themselves are tested in add_dialogs_test.cpp.
+      steps.push_back([](HWND d) {
+        DialogScript::click(d, IDCANCEL);
         return true;
       });
     }
