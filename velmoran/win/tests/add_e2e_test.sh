@@ -17,7 +17,8 @@
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 winbin=$(cd "$2" && pwd)
-export WINEPREFIX=$3 WINEDEBUG=-all
+mkdir -p "$(dirname "$3")"
+export WINEPREFIX=$(cd "$(dirname "$3")" && pwd)/$(basename "$3") WINEDEBUG=-all
 shots=${4:-}
 [ -f "$winbin/VELMORAN.EXE" ] || { echo "SKIP: no $winbin/VELMORAN.EXE"; exit 77; }
 for tool in wine Xvfb xdotool; do
@@ -33,7 +34,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  [ -z "$shots" ] || [ -z "${DISPLAY:-}" ] || import -window root "$shots/failure.png" 2>/dev/null || true
+  exit 1
+}
 # Waits up to $2 tenths of a second for the command $1 to succeed.
 waitfor() { for _ in $(seq "$2"); do eval "$1" && return 0; sleep 0.1; done; return 1; }
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
@@ -91,6 +96,8 @@ xserver=$!
 waitfor "[ -s '$work/display' ]" 50 || fail "no X server"
 export DISPLAY=":$(head -1 "$work/display")"
 [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
+# The settings start from their defaults (the adding options are remembered there).
+rm -f "$WINEPREFIX/drive_c/windows/VELMORAN.INI"
 probe() { wine "$winbin/WINTEXT.EXE" "$@" 2>/dev/null | tr -d '\r'; }
 shot() { [ -z "$shots" ] || import -window root "$shots/$1.png" 2>/dev/null || true; }
 [ -z "$shots" ] || mkdir -p "$shots"
@@ -114,7 +121,19 @@ addList() {  # $1: run key (m mock, n real)
   d=$(window 'Add Multiple Users') || fail "no adding dialog"
   keys "$d" alt+x
   typein "$d" people.txt
-  keys "$d" alt+s "alt+$1"
+  if [ "$1" = m ]; then
+    [ "$(probe 'Add Multiple Users' 2012)" = QUENNEVF ] || fail "sample: $(probe 'Add Multiple Users' 2012)"
+    # The algorithm dialog from the adding dialog, looked at and cancelled.
+    keys "$d" alt+a
+    local a
+    a=$(window 'Username Algorithm') || fail "no algorithm dialog"
+    [ "$(probe 'Username Algorithm' 107 110 129 130)" = "$(printf '1\n2\nQUENNEVF\nDOEJ')" ] ||
+      fail "algorithm dialog: $(probe 'Username Algorithm' 107 110 129 130)"
+    shot useralg
+    keys "$a" Escape
+    gone 'Username Algorithm' || fail "the algorithm dialog stayed"
+  fi
+  keys "$d" alt+f alt+s "alt+$1"
   shot "adduser-$1"
   [ "$(probe 'Add Multiple Users' 104)" = 'Z:\...\RUN\STAFF.TMP' ] ||
     fail "template file shown: $(probe 'Add Multiple Users' 104)"
@@ -160,7 +179,7 @@ v=$(window 'View:  CREATED.RPT' 600) || fail "no viewer after the individual run
 viewed=$(probe 'View:  CREATED.RPT' 103)
 keys "$v" Escape
 gone 'View:  CREATED.RPT' || fail "the viewer stayed"
-echo "$viewed" | grep -q '^AKES .*KESTREL' || fail "individual CREATED.RPT: $viewed"
+echo "$viewed" | grep -q '^AKES  *Kestrel  *Anna .*STAFF  *WINGBEAT7 ' || fail "individual CREATED.RPT: $viewed"
 [ ! -e PASSIT.ADD ] || fail "PASSIT.ADD left behind"
 "$bin/brivane" show "$work/netA" AKES > /dev/null 2>&1 || fail "no account AKES"
 printf 'WINGBEAT7\n' > "$work/akes.pw"
@@ -180,13 +199,17 @@ for user in QUENNEVF DOEJ DOEA ASHDOWNM AKES; do
   [ -n "$out" ] && grep -q "^$user [0-9A-F]" "$out" || fail "$user's batch file: $(cat "$out" 2>/dev/null)"
 done
 waitfor "grep -q 'AKES:' PELLIXOR.RPT 2>/dev/null" 100 || fail "PELLIXOR.RPT: $(cat PELLIXOR.RPT 2>/dev/null)"
-sleep 1
+# The batch runner's console window took the keyboard: a click gives it back.
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 40)) click 1
 keys "$main" alt+v b
 v=$(window 'View:  PELLIXOR.RPT') || fail "no batch report"
 viewed=$(probe 'View:  PELLIXOR.RPT' 103)
 shot batchreport
 keys "$v" Escape
-[ "$viewed" = "$(printf '%s\n' QUENNEVF: DOEJ: DOEJA: ASHDOWNM: AKES:)" ] || fail "batch report: $viewed"
+# Without status messages the report holds a line per account, in MASTER.RPT's order.
+[ "$viewed" = "$(printf '%s\n' QUENNEVF: DOEJ: DOEA: ASHDOWNM: AKES:)" ] || fail "batch report: $viewed"
 
 keys "$main" alt+f x
 waitfor "! kill -0 $program 2>/dev/null" 100 || fail "File > Exit did not end the program"
