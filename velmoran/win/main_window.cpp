@@ -30,18 +30,7 @@ struct MainWindowData : forms::MainWindowActions {
     SetWindowTextA(window, caption.c_str());
   }
   void startProgram(const std::string& commandLine) override {
-    // Without waiting; nothing comes back.
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION pi{};
-    std::string line = commandLine;
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                       &pi)) {
-      CloseHandle(pi.hThread);
-      CloseHandle(pi.hProcess);
-    }
+    startProgramShown(commandLine);  // without waiting; nothing comes back
   }
   void showHelp(int context) override { showHelpTopic(window, context); }
 };

@@ -16,6 +16,22 @@
 namespace velm::forms {
 namespace {
 
+// The line end of a file written in text mode.
+#ifdef _WIN32
+constexpr char kEol[] = "\r\n";
+#else
+constexpr char kEol[] = "\n";
+#endif
+
+std::string lines(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += kEol;
+    else out += c;
+  }
+  return out;
+}
+
 void set(char (&field)[kIniTextSize], const char* text) {
   std::strncpy(field, text, kIniTextSize - 1);
   field[kIniTextSize - 1] = '\0';
@@ -244,14 +260,14 @@ TEST(AddDialogs, PassitAddBytes) {
     std::strcpy(d.username, "FQUEN");
     std::strcpy(d.password, "SECRET1");
     ASSERT_TRUE(writeAddFile("PASSIT.ADD", u, d, c.gaccounts, c.gpassword));
-    EXPECT_EQ(testing::readBytes("PASSIT.ADD"), c.bytes);
+    EXPECT_EQ(testing::readBytes("PASSIT.ADD"), lines(c.bytes));
   }
   USERINFO u{};
   USERDATA d{};
   std::strcpy(u.last_name, "Doe\tX");
   std::strcpy(u.department, "STAFF");
   ASSERT_TRUE(writeAddFile("PASSIT.ADD", u, d, 0, 0));
-  EXPECT_EQ(testing::readBytes("PASSIT.ADD"), "Doe X\t\t\tSTAFF\n") << "a typed TAB moves no column";
+  EXPECT_EQ(testing::readBytes("PASSIT.ADD"), lines("Doe X\t\t\tSTAFF\n")) << "a typed TAB moves no column";
   EXPECT_FALSE(writeAddFile("NODIR/PASSIT.ADD", u, d, 0, 0));
 }
 
@@ -290,7 +306,7 @@ TEST(AddingProgress, PreparesTheFilesAndTheCommand) {
     EXPECT_EQ(testing::readBytes("PASSIT.TMP"), "13~\nSTAFF~!\n");
     EXPECT_EQ(std::filesystem::exists("PASSIT.ADD"), c.passitAdd != nullptr);
     if (c.passitAdd != nullptr) {
-      EXPECT_EQ(testing::readBytes("PASSIT.ADD"), c.passitAdd);
+      EXPECT_EQ(testing::readBytes("PASSIT.ADD"), lines(c.passitAdd));
     }
   }
 }
@@ -329,7 +345,11 @@ TEST(TemplateArgument, LoadsACurrentFileOnly) {
   EXPECT_EQ(state.tdata.fTemplLoaded, 0);
   EXPECT_EQ(loadTemplateArgument(state, "STAFF.TMP"), "");
   EXPECT_EQ(state.tdata.fTemplLoaded, 1);
-  EXPECT_EQ(std::string(state.tdata.TemplFilename), dir.file("STAFF.TMP"));
+  std::string expected = dir.file("STAFF.TMP");
+#ifdef _WIN32
+  lowToUp(expected);  // as the file dialogs give names
+#endif
+  EXPECT_EQ(std::string(state.tdata.TemplFilename), expected);
 }
 
 }  // namespace

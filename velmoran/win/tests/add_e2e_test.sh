@@ -3,7 +3,8 @@
 # its own (Xvfb), driven by real key events (xdotool), against the daemon of a fresh
 # network.
 #   1. VELMORAN.EXE STAFF.TMP (the template file named at the start); Add > From a List
-#      with a TAB list, a mock run, then a real run: CREATED.RPT in the viewer, the
+#      with a TAB list (Edit... opens it in the text editor; the algorithm dialog shows
+#      the examples), a mock run, then a real run: CREATED.RPT in the viewer, the
 #      accounts on the server, and the reports byte for byte those of `velmoran run` with
 #      the same "a1" string (the mock run on the same server, the real run on a second
 #      network made the same way).
@@ -123,6 +124,15 @@ addList() {  # $1: run key (m mock, n real)
   typein "$d" people.txt
   if [ "$1" = m ]; then
     [ "$(probe 'Add Multiple Users' 2012)" = QUENNEVF ] || fail "sample: $(probe 'Add Multiple Users' 2012)"
+    # Edit...: the system text editor on the list file.
+    keys "$d" alt+e
+    waitfor "xdotool search --name 'Notepad' >/dev/null" 200 || fail "the text editor did not start"
+    local n
+    n=$(xdotool search --name 'Notepad' | head -1)
+    case "$(xdotool getwindowname "$n")" in *PEOPLE.TXT*) ;; *) fail "editor: $(xdotool getwindowname "$n")" ;; esac
+    shot editor
+    keys "$n" alt+F4
+    waitfor "! xdotool search --name 'Notepad' >/dev/null" 100 || fail "the editor stayed"
     # The algorithm dialog from the adding dialog, looked at and cancelled.
     keys "$d" alt+a
     local a
