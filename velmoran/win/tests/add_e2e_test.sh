@@ -12,6 +12,7 @@
 #      account on the server, and a login with that password.
 #   3. Add > Run Batch Files on MASTER.RPT: PELLIXOR.EXE runs the template's batch file in
 #      each new account's home directory; View > Batch File Report shows PELLIXOR.RPT.
+#   4. A longer real run (600 people): the progress window and its counts.
 # Usage: add_e2e_test.sh NATIVE_BIN_DIR WINDOWS_BIN_DIR WINE_PREFIX [SHOTS_DIR]
 # SHOTS_DIR, when given, receives screenshots of the dialogs with their values (PNG).
 # Exits 77 (skipped) when the Windows program, Wine, Xvfb or xdotool is missing.
@@ -97,6 +98,8 @@ xserver=$!
 waitfor "[ -s '$work/display' ]" 50 || fail "no X server"
 export DISPLAY=":$(head -1 "$work/display")"
 [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
+wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Courier /d 'Liberation Mono' /f \
+  >/dev/null 2>&1 || true
 # The settings start from their defaults (the adding options are remembered there).
 rm -f "$WINEPREFIX/drive_c/windows/VELMORAN.INI"
 probe() { wine "$winbin/WINTEXT.EXE" "$@" 2>/dev/null | tr -d '\r'; }
@@ -220,6 +223,24 @@ shot batchreport
 keys "$v" Escape
 # Without status messages the report holds a line per account, in MASTER.RPT's order.
 [ "$viewed" = "$(printf '%s\n' QUENNEVF: DOEJ: DOEA: ASHDOWNM: AKES:)" ] || fail "batch report: $viewed"
+
+# A longer real run: the progress window with its counts while the run goes on.
+for k in $(seq 600); do printf 'Bulk%03d\tBea\t\tSTAFF\n' "$k"; done > BULK.TXT
+keys "$main" F5
+d=$(window 'Add Multiple Users') || fail "no adding dialog"
+keys "$d" alt+x
+typein "$d" bulk.txt
+keys "$d" alt+f alt+s alt+n Return
+window 'Add Users' 300 > /dev/null || fail "no progress window"
+shot userirpt
+counts=$(probe 'Add Users' 207 205 206 || true)
+v=$(window 'View:  CREATED.RPT' 1800) || fail "no viewer after the long run: $(cat ERRORLOG.RPT 2>/dev/null)"
+keys "$v" Escape
+gone 'View:  CREATED.RPT' || fail "the viewer stayed"
+# The window may be gone before its texts are read; when read, they are the counts.
+[ -z "$counts" ] || echo "$counts" | head -1 |
+  grep -q '^Read: [0-9]*   Created: [0-9]*   Not created: 0   Modified: 0$' || fail "counts: $counts"
+[ "$(grep -c $'\tSTAFF' CREATED.RPT)" = 600 ] || fail "the long run: $(head CREATED.RPT)"
 
 keys "$main" alt+f x
 waitfor "! kill -0 $program 2>/dev/null" 100 || fail "File > Exit did not end the program"
