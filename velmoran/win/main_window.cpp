@@ -8,6 +8,7 @@
 #include "progress_dialog.h"
 #include "resource.h"
 #include "startup.h"
+#include "useralg_dialog.h"
 #include "viewlist_dialog.h"
 #include "win32_boxes.h"
 

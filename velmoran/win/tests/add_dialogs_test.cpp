@@ -20,6 +20,7 @@
 #include "resource_library.h"
 #include "scratch_dir.h"
 #include "startup.h"
+#include "useralg_dialog.h"
 
 namespace {
 
