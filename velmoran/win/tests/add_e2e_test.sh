@@ -129,10 +129,11 @@ addList() {  # $1: run key (m mock, n real)
     [ "$(probe 'Add Multiple Users' 2012)" = QUENNEVF ] || fail "sample: $(probe 'Add Multiple Users' 2012)"
     # Edit...: the system text editor on the list file.
     keys "$d" alt+e
-    waitfor "xdotool search --name 'Notepad' >/dev/null" 200 || fail "the text editor did not start"
+    # (the editor's window is first "Untitled", then named after the file it opened)
+    waitfor "xdotool search --name 'PEOPLE.TXT.*Notepad' >/dev/null" 200 ||
+      fail "the text editor did not open PEOPLE.TXT: $(xdotool search --name Notepad getwindowname %@ 2>/dev/null)"
     local n
-    n=$(xdotool search --name 'Notepad' | head -1)
-    case "$(xdotool getwindowname "$n")" in *PEOPLE.TXT*) ;; *) fail "editor: $(xdotool getwindowname "$n")" ;; esac
+    n=$(xdotool search --name 'PEOPLE.TXT.*Notepad' | head -1)
     shot editor
     keys "$n" alt+F4
     waitfor "! xdotool search --name 'Notepad' >/dev/null" 100 || fail "the editor stayed"
