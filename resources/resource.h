@@ -390,5 +390,6 @@
 #define IDC_ADDRPT_STATUS    204
 #define IDC_ADDRPT_FULLNAME  205
 #define IDC_ADDRPT_TEMPLATE  206
+#define IDC_ADDRPT_COUNTS    207   /* people read, created, not created, modified */
 
 #endif /* VELMRES_RESOURCE_H */

@@ -105,6 +105,14 @@ FileOpen openExisting(const std::string& fullName) {
   return FileOpen::Ok;
 }
 
+FileOpen openReadable(const std::string& fullName) {
+  errno = 0;
+  std::FILE* f = std::fopen(fullName.c_str(), "rb");
+  if (f == nullptr) return fromErrno(errno);
+  std::fclose(f);
+  return FileOpen::Ok;
+}
+
 FileOpen createExclusive(const std::string& fullName) {
   errno = 0;
 #ifdef _WIN32

@@ -51,6 +51,9 @@ enum class FileOpen {
 // The open dialog: opens the existing file for reading and writing (binary); Missing
 // when it does not exist.
 FileOpen openExisting(const std::string& fullName);
+// Opens the existing file for reading only (a user list, a report to read): NotFound
+// when it does not exist.
+FileOpen openReadable(const std::string& fullName);
 // Creates the file empty, failing when it exists (made meanwhile): the open dialog's
 // Yes to "Create?", and the save dialog's first try (Exists then).
 FileOpen createExclusive(const std::string& fullName);

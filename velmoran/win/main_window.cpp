@@ -2,16 +2,19 @@
 
 #include <functional>
 
+#include "add_dialogs.h"
 #include "entry_dialogs.h"
 #include "help_window.h"
 #include "iniparse.h"
 #include "myio_dialog.h"
+#include "other_dialogs.h"
 #include "progress_dialog.h"
 #include "resource.h"
 #include "restriction_pages.h"
 #include "selcrit_dialogs.h"
 #include "startup.h"
 #include "templ_dialog.h"
+#include "useralg_dialog.h"
 #include "viewlist_dialog.h"
 #include "win32_boxes.h"
 
@@ -34,18 +37,7 @@ struct MainWindowData : forms::MainWindowActions {
     SetWindowTextA(window, caption.c_str());
   }
   void startProgram(const std::string& commandLine) override {
-    // Without waiting; nothing comes back.
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION pi{};
-    std::string line = commandLine;
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                       &pi)) {
-      CloseHandle(pi.hThread);
-      CloseHandle(pi.hProcess);
-    }
+    startProgramShown(commandLine);  // without waiting; nothing comes back
   }
   void showHelp(int context) override { showHelpTopic(window, context); }
 };
@@ -277,6 +269,27 @@ forms::DialogTable win32Dialogs(MainWindowParams& params) {
   entry(Dialog::HomeDirectory, runHomeDialog);
   entry(Dialog::LoginScript, [](const DialogHost& h) { return runPathDialog(h, forms::PathDialog::LoginScript); });
   entry(Dialog::BatchFile, [](const DialogHost& h) { return runPathDialog(h, forms::PathDialog::BatchFile); });
+  table[static_cast<int>(Dialog::AddUser)] = [lib, p](forms::MainWindowState& m) {
+    return runAddUserDialog(lib, dialogOwner(*p), m, p->dialogs, AddDialogKind::List);
+  };
+  table[static_cast<int>(Dialog::AddUserIndividual)] = [lib, p](forms::MainWindowState& m) {
+    return runAddUserDialog(lib, dialogOwner(*p), m, p->dialogs, AddDialogKind::Individual);
+  };
+  table[static_cast<int>(Dialog::AddingProgress)] = [lib, p](forms::MainWindowState& m) {
+    return runAddingProgressDialog(lib, dialogOwner(*p), m.state) ? 1 : 0;
+  };
+  table[static_cast<int>(Dialog::UserAlgorithm)] = [lib, p](forms::MainWindowState& m) {
+    return runUserAlgorithmDialog(lib, dialogOwner(*p), m);
+  };
+  table[static_cast<int>(Dialog::Server)] = [lib, p](forms::MainWindowState& m) {
+    return runServerDialog(lib, dialogOwner(*p), m);
+  };
+  table[static_cast<int>(Dialog::Pellixor)] = [lib, p](forms::MainWindowState& m) {
+    return runPellixorDialog(lib, dialogOwner(*p), m, p->dialogs);
+  };
+  table[static_cast<int>(Dialog::About)] = [lib, p](forms::MainWindowState&) {
+    return runAboutDialog(lib, dialogOwner(*p));
+  };
   return table;
 }
 

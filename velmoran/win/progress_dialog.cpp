@@ -1,18 +1,46 @@
 #include "progress_dialog.h"
 
+#include <memory>
+
+#include "addprogress.h"
+#include "msgbox.h"
 #include "resource.h"
 #include "statusrun.h"
+#include "strings_ids.h"
 #include "win32_progress.h"
 
 namespace velm::win {
 namespace {
+
+// DLG_USERIRPT: besides the run's texts, the counts of the adding run, shown whenever the
+// run lets the dialog take its messages.
+class AddingProgressWindow : public Win32ProgressWindow {
+ public:
+  AddingProgressWindow(HWND dialog, const AddingCounts& counts)
+      : Win32ProgressWindow(dialog), counts_(counts) {}
+  void pump() override {
+    showCounts();
+    Win32ProgressWindow::pump();
+  }
+  void showCounts() {
+    const std::string text = forms::countsText(counts_);
+    if (text == shown_) return;
+    setItemText(forms::kCountsControl, text);
+    shown_ = text;
+  }
+
+ private:
+  const AddingCounts& counts_;
+  std::string shown_;
+};
 
 // What one open progress dialog works with; lives on runProgressDialog's stack and
 // reaches the procedure through DialogBoxParam's lParam and DWLP_USER.
 struct ProgressDialogParams {
   VelmoranState& state;
   ProgressDialog which;
-  std::optional<Win32ProgressWindow> window;
+  bool buildAdding = false;  // DLG_USERIRPT builds "a1" itself (Add -> From a List, Individual)
+  std::unique_ptr<Win32ProgressWindow> window;
   std::optional<int32_t> result;
 };
 
@@ -26,8 +54,13 @@ INT_PTR becomeProgressWindow(HWND hDlg, LPARAM lParam) {
   auto* params = reinterpret_cast<ProgressDialogParams*>(lParam);
   SetWindowLongPtrA(hDlg, DWLP_USER, lParam);
   centreOnOwner(hDlg);
-  params->window.emplace(hDlg);
-  params->state.ghWnd = &*params->window;
+  if (params->which == ProgressDialog::Adding) {
+    params->state.addingCounts = AddingCounts{};
+    params->window = std::make_unique<AddingProgressWindow>(hDlg, params->state.addingCounts);
+  } else {
+    params->window = std::make_unique<Win32ProgressWindow>(hDlg);
+  }
+  params->state.ghWnd = params->window.get();
   params->state.contflag = 1;
   PostMessageA(hDlg, WM_COMMAND, kRunCommandId, 0);
   return TRUE;
@@ -40,9 +73,24 @@ void runCommandString(HWND hDlg) {
   // never lets happen: show it now, so the run is seen and can be cancelled.
   ShowWindow(hDlg, SW_SHOWNORMAL);
   UpdateWindow(hDlg);
-  params->result = params->which == ProgressDialog::Adding
-                       ? runAddingDialogCommand(params->state)
-                       : runStatusDialogCommand(params->state);
+  VelmoranState& state = params->state;
+  if (params->buildAdding) {
+    const bool individual = state.menuItem == IDM_ADD_INDIVIDUAL;
+    const std::optional<std::string> command = forms::prepareAddingRun(state, individual);
+    if (!command) {
+      // Nothing ran: what stopped it is in the error line and the error log.
+      params->result = 1;
+      messageBox(state.messageBoxes, state.ghWnd->itemText(IDC_ADDRPT_ERROR), IDS_ERROR,
+                 MbIcon::Information);
+      EndDialog(hDlg, 1);
+      return;
+    }
+    state.str = *command;
+  }
+  params->result = params->which == ProgressDialog::Adding ? runAddingDialogCommand(state)
+                                                           : runStatusDialogCommand(state);
+  if (auto* adding = dynamic_cast<AddingProgressWindow*>(params->window.get()))
+    adding->showCounts();
   EndDialog(hDlg, 1);
 }
 
@@ -116,9 +164,20 @@ INT_PTR CALLBACK USERIRPTMSGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM 
   }
 }
 
+std::optional<int32_t> runAddingProgressDialog(HMODULE resources, HWND owner,
+                                               VelmoranState& state) {
+  ProgressDialogParams params{state, ProgressDialog::Adding, true, nullptr, std::nullopt};
+  ProgressWindow* const previous = state.ghWnd;
+  const INT_PTR ended = DialogBoxParamA(resources, DLG_USERIRPT, owner, USERIRPTMSGPROC,
+                                        reinterpret_cast<LPARAM>(&params));
+  state.ghWnd = previous;
+  if (ended == -1) return std::nullopt;
+  return params.result;
+}
+
 std::optional<int32_t> runProgressDialog(HMODULE resources, HWND owner, VelmoranState& state,
                                          ProgressDialog which) {
-  ProgressDialogParams params{state, which, std::nullopt, std::nullopt};
+  ProgressDialogParams params{state, which, false, nullptr, std::nullopt};
   ProgressWindow* const previous = state.ghWnd;
   const bool adding = which == ProgressDialog::Adding;
   const INT_PTR ended =

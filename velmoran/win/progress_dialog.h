@@ -34,6 +34,14 @@ constexpr WPARAM kRunCommandId = 500;
 std::optional<int32_t> runProgressDialog(HMODULE resources, HWND owner, VelmoranState& state,
                                          ProgressDialog which);
 
+// DLG_USERIRPT opened by Add -> From a List or Individual User (`menuItem` 2050 or 2060):
+// it copies the loaded template file to PASSIT.TMP, writes PASSIT.ADD for an individual
+// user (its full name in control 205) or deletes it for a list, builds "a1" from the
+// adding options into `str` and runs it, showing the counts as the run goes on. When
+// the run cannot start, the reason is shown in a box and nothing runs (result 1).
+std::optional<int32_t> runAddingProgressDialog(HMODULE resources, HWND owner,
+                                               VelmoranState& state);
+
 // Places `dialog` so that its centre lies on the centre of its owner's client area, or of
 // the screen's work area when it has no visible owner. The size stays.
 void centreOnOwner(HWND dialog);

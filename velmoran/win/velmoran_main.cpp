@@ -1,9 +1,12 @@
 // VELMORAN.EXE: the management program's main window, or, for scripts and tests, one
 // command string under its progress dialog:
 //
-//   VELMORAN.EXE
+//   VELMORAN.EXE [TEMPLATE_FILE]
 //   VELMORAN.EXE run "<command string>"
 //
+// A template file named on the command line is loaded at the start, as Load Templates
+// leaves it (a file that cannot be loaded is said in a box, and the program starts
+// without templates).
 // Start-up as the program's (startProgram, as `velmoran run` starts): the error log
 // deleted, VELMRES.DLL loaded by file name (the program ends at once, without a message,
 // when it cannot be loaded), the settings file read or created in the Windows directory,
@@ -24,6 +27,7 @@
 #include "runfunctions.h"
 #include "startup.h"
 #include "state.h"
+#include "templarg.h"
 #include "statusrun.h"
 #include "strings_ids.h"
 #include "tempint.h"
@@ -64,7 +68,7 @@ std::string windowsDirectory() {
 
 int showUsage() {
   MessageBoxA(nullptr,
-              "usage: VELMORAN\n       VELMORAN run \"<command string>\"\n\n"
+              "usage: VELMORAN [TEMPLATE_FILE]\n       VELMORAN run \"<command string>\"\n\n"
               "The command string is nine blank-separated words, for example\n"
               "\"g1 0 0 1 0 0 0 0 0\", at most 254 characters.",
               "VELMORAN", MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
@@ -98,7 +102,7 @@ int runOneCommand(const std::string& command) {
 }
 
 // The windowed program: one instance, its main window and menu, until Exit.
-int runMainWindow(HINSTANCE instance, int show) {
+int runMainWindow(HINSTANCE instance, int show, const std::string& templateFile) {
   if (HWND first = velm::win::findRunningInstance()) {
     // A second start brings the first window up in its normal size and ends.
     ShowWindow(first, SW_RESTORE);
@@ -128,6 +132,12 @@ int runMainWindow(HINSTANCE instance, int show) {
     return 2;
   }
   boxes.setOwner(window);
+  if (!templateFile.empty()) {
+    const std::string failure = velm::forms::loadTemplateArgument(state, templateFile);
+    if (!failure.empty())
+      MessageBoxA(window, failure.c_str(), velm::loadText(IDS_ERROR).c_str(),
+                  MB_OK | MB_ICONINFORMATION);
+  }
   ShowWindow(window, show == SW_SHOWMINIMIZED || show == SW_MINIMIZE ||
                              show == SW_SHOWMINNOACTIVE
                          ? SW_SHOWMINIMIZED
@@ -146,7 +156,8 @@ int runMainWindow(HINSTANCE instance, int show) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   velm::deleteErrorLog();
   const std::vector<std::string> args = commandLineArguments();
-  if (args.empty()) return runMainWindow(instance, show);
+  if (args.empty()) return runMainWindow(instance, show, std::string());
+  if (args.size() == 1 && args[0] != "run") return runMainWindow(instance, show, args[0]);
   if (args.size() != 2 || args[0] != "run" || args[1].size() > velm::kCommandLimit)
     return showUsage();
   return runOneCommand(args[1]);

@@ -89,7 +89,8 @@ TEST_F(MainWindowTest, WindowMenuAcceleratorsAndPlacement) {
   EXPECT_EQ(state.iniStruct.width, 640);
   EXPECT_EQ(state.iniStruct.height, 400);
 
-  // A command whose dialog is not there yet says so; Exit closes the window.
+  // A command whose dialog is not in the table says so; Exit closes the window.
+  params.dialogs[static_cast<std::size_t>(velm::forms::Dialog::About)] = nullptr;
   SendMessageA(w, WM_COMMAND, IDM_HELP_ABOUT, 0);
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].text, "This version has no dialog for this command yet: DLG_ABOUT");

@@ -75,7 +75,7 @@ const std::vector<MenuCase>& menuCases() {
       {IDM_NEWTEMPL, "", "DLG_MYIO:Save New Templates As", {}, "", ""},
       {IDM_EDITTEMPL, nullptr, "", {kLoadFirst}, "", ""},
       {IDM_ERRORREPORT, nullptr, "DLG_VIEWLIST", {}, "", "View:  ERRORLOG.RPT"},
-      {IDM_CHANGESERVER, nullptr, "", {std::string(kNotYet) + "DLG_SERVER"}, "", ""},
+      {IDM_CHANGESERVER, nullptr, "DLG_SERVER", {}, "", ""},
       {IDM_ADD_LIST, nullptr, "", {kLoadFirst}, "", ""},
       {IDM_ADD_INDIVIDUAL, nullptr, "", {kLoadFirst}, "", ""},
       {IDM_ADD_RUNBATCH, nullptr, "", {kLoadFirst}, "", ""},
@@ -113,7 +113,7 @@ const std::vector<MenuCase>& menuCases() {
       {IDM_LIST_INDIVIDUAL, nullptr, "DLG_SELUSER", {}, "", ""},
       {IDM_VIEW_MODLIST, nullptr, "DLG_VIEWLIST", {"PASSIT.FIL file does not exist."}, "", ""},
       {IDM_VIEW_FILE, "notes.txt", "DLG_MYIO:Select File DLG_VIEWLIST", {}, "", "View:  {file}"},
-      {IDM_HELP_ABOUT, nullptr, "", {std::string(kNotYet) + "DLG_ABOUT"}, "", ""},
+      {IDM_HELP_ABOUT, nullptr, "DLG_ABOUT", {}, "", ""},
       // Last: a new file, after which templates are loaded and Edit Templates opens it.
       {IDM_NEWTEMPL, "new.tmp", "DLG_MYIO:Save New Templates As DLG_TEMPL", {}, "", "", "List of Templates"},
       {IDM_EDITTEMPL, nullptr, "DLG_TEMPL", {}, "", "", "List of Templates"},
@@ -198,6 +198,13 @@ TEST_F(MenuCommandsTest, EveryCommandOpensItsDialogsInOrder) {
       steps.push_back([button](HWND d) {
         if (DialogScript::caption(d).rfind("View:", 0) == 0) return false;
         SendDlgItemMessageA(d, button, BM_CLICK, 0, 0);
+        return true;
+      });
+    }
+    if (c.opened == "DLG_SERVER" || c.opened == "DLG_ABOUT") {
+      // Closed as it opened: the dialogs themselves are tested in add_dialogs_test.cpp.
+      steps.push_back([](HWND d) {
+        DialogScript::click(d, IDCANCEL);
         return true;
       });
     }
