@@ -120,28 +120,6 @@ ListAccept acceptListDialog(VelmoranState& state, const AddOptions& options,
   return {true, std::string()};
 }
 
-std::string editFileName(const std::string& typed) {
-  return typed.find('.') == std::string::npos ? typed + "." : typed;
-}
-
-std::string editorCommandLine(const std::string& fileName) {
-  return "NOTEPAD.EXE \"" + fileName + "\"";
-}
-
-EditProbe probeEditFile(const std::string& fileName) {
-  const FileOpen r = openExisting(fileName);
-  if (r == FileOpen::Ok) return {EditOpen::Ready, std::string()};
-  if (r == FileOpen::Missing)
-    return {EditOpen::AskCreate,
-            fileName + loadText(IDS_SUFFIX_FILE_DOES_NOT_EXIST) + loadText(IDS_CREATE_QUESTION)};
-  return {EditOpen::Failed, fileOpenMessage(r, fileName, fileName)};
-}
-
-std::string createEditFile(const std::string& fileName) {
-  return createExclusive(fileName) == FileOpen::Ok ? std::string()
-                                                   : loadText(IDS_ERROR_CREATING_FILE);
-}
-
 int checkIndividual(const IndividualEntry& e, const AddOptions& o) {
   if (e.last.empty()) return IDS_YOU_MUST_SPECIFY_AT_LEAST;
   if (e.templ.empty()) return IDS_YOU_MUST_SPECIFY_TEMPLATE_USE;

@@ -88,26 +88,6 @@ struct ListAccept {
 ListAccept acceptListDialog(VelmoranState& state, const AddOptions& options,
                             const std::string& spacesText, const std::string& fileText);
 
-// "Edit...": the file name of field 205 with "." appended when it holds no dot.
-std::string editFileName(const std::string& typed);
-// The system text editor's command line for `fileName` (the name quoted, so that a name
-// with blanks reaches the editor as one file).
-std::string editorCommandLine(const std::string& fileName);
-
-// What opening the file to edit gave.
-enum class EditOpen {
-  Ready,      // start the editor
-  AskCreate,  // ask `message` (caption 509 "Create?", Yes/No); Yes: createEditFile
-  Failed,     // show `message` (caption 500 "Error")
-};
-struct EditProbe {
-  EditOpen outcome;
-  std::string message;
-};
-EditProbe probeEditFile(const std::string& fileName);
-// Yes to "Create?": the file made empty. Empty text when it was made, else text 613
-// "Error creating file." for the box.
-std::string createEditFile(const std::string& fileName);
 
 // ---- The individual dialog.
 

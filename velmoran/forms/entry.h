@@ -127,20 +127,6 @@ bool acceptPath(VelmoranState& state, PathDialog dialog, const std::string& fiel
 // The record's path of the dialog ("" when not set).
 std::string recordedPath(const VelmoranState& state, PathDialog dialog);
 
-// Edit: the file the editor opens (the field's text, "." appended when it has none), and
-// what happens before the editor starts.
-enum class EditStep { Start, AskCreate, Refused };
-struct EditResult {
-  EditStep step;
-  std::string file;
-  Notice notice;
-};
-EditResult prepareEdit(const std::string& field);
-// Yes to "... file does not exist.  Create?": the file is made empty.
-EditResult createForEdit(const std::string& file);
-// The command line that starts the text editor on `file`.
-std::string editorCommandLine(const std::string& file);
-
 // The file dialog's inputs for Browse (title, pattern and extension of the dialog).
 void preparePathBrowse(MainWindowState& main, PathDialog dialog);
 

@@ -6,6 +6,7 @@
 
 #include "adddlg.h"
 #include "dialog_controls.h"
+#include "editfile.h"
 #include "fileio.h"
 #include "help_window.h"
 #include "msgbox.h"
@@ -14,6 +15,7 @@
 #include "strings_ids.h"
 #include "templfile.h"
 #include "texts.h"
+#include "program_starter.h"
 
 namespace velm::win {
 namespace {
@@ -192,23 +194,19 @@ void numberOfSpacesChanged(HWND hDlg, AddDialogParams& p) {
 }
 
 void editListFile(HWND hDlg, AddDialogParams& p) {
-  const std::string name = forms::editFileName(controlText(hDlg, IDC_ADD_LISTFILE));
-  const forms::EditProbe probe = forms::probeEditFile(name);
-  if (probe.outcome == forms::EditOpen::Failed) {
-    showBox(p, probe.message);
+  forms::EditResult r = forms::prepareEdit(controlText(hDlg, IDC_ADD_LISTFILE));
+  auto show = [&p](const forms::Notice& n) {
+    return messageBox(stateOf(p).messageBoxes, n.text, n.caption, n.icon, n.buttons);
+  };
+  if (r.step == forms::EditStep::AskCreate) {
+    if (show(r.notice) != MbAnswer::Yes) return;
+    r = forms::createForEdit(r.file);
+  }
+  if (r.step == forms::EditStep::Refused) {
+    show(r.notice);
     return;
   }
-  if (probe.outcome == forms::EditOpen::AskCreate) {
-    if (messageBox(stateOf(p).messageBoxes, probe.message, IDS_CREATE, MbIcon::Question,
-                   MbButtons::YesNo) != MbAnswer::Yes)
-      return;
-    const std::string failure = forms::createEditFile(name);
-    if (!failure.empty()) {
-      showBox(p, failure);
-      return;
-    }
-  }
-  p.start(forms::editorCommandLine(name));
+  p.start(forms::editorCommandLine(r.file));
 }
 
 void browseListFile(HWND hDlg, AddDialogParams& p) {
@@ -321,20 +319,6 @@ INT_PTR routeAdd(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
-
-void startProgramShown(const std::string& commandLine) {
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESHOWWINDOW;
-  si.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION pi{};
-  std::string line = commandLine;
-  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                     &pi)) {
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  }
-}
 
 INT_PTR CALLBACK ADDUSERMSGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
   return routeAdd(hDlg, message, wParam, lParam);

@@ -3,21 +3,9 @@
 #include "resource.h"
 #include "texts.h"
 #include "viewlist_dialog.h"
+#include "program_starter.h"
 
 namespace velm::win {
-
-void startProgramShown(const std::string& commandLine) {
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESHOWWINDOW;
-  si.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION pi{};
-  std::string line = commandLine;
-  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  }
-}
 
 MbAnswer showNotice(const DialogHost& host, const forms::Notice& notice) {
   return forms::show(host.state().messageBoxes, notice);

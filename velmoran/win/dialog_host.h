@@ -10,13 +10,11 @@
 #include <string>
 
 #include "commandtable.h"
+#include "program_starter.h"
 #include "notice.h"
 
 namespace velm::win {
 
-// Starts a program by command line, shown normally, without waiting.
-using ProgramStarter = std::function<void(const std::string& commandLine)>;
-void startProgramShown(const std::string& commandLine);
 
 struct DialogHost {
   HMODULE resources = nullptr;

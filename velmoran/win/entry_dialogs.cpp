@@ -1,5 +1,6 @@
 #include "entry_dialogs.h"
 
+#include "editfile.h"
 #include "help_window.h"
 #include "myio_dialog.h"
 #include "newgroup.h"

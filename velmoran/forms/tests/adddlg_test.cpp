@@ -2,6 +2,7 @@
 // the checks and their texts, "Edit...", PASSIT.ADD byte for byte, and what the adding
 // progress dialog prepares (PASSIT.TMP, PASSIT.ADD, the "a1" command).
 #include "adddlg.h"
+#include "editfile.h"
 
 #include <gtest/gtest.h>
 
@@ -183,20 +184,19 @@ TEST(AddDialogs, ListDialogOk) {
 
 TEST(AddDialogs, EditMakesTheFileWhenAskedAndStartsTheEditor) {
   testing::ScratchDir dir;
-  EXPECT_EQ(editFileName("PEOPLE"), "PEOPLE.");
-  EXPECT_EQ(editFileName("PEOPLE.TXT"), "PEOPLE.TXT");
+  EXPECT_EQ(prepareEdit("PEOPLE").file, "PEOPLE.");
+  EXPECT_EQ(prepareEdit("PEOPLE.TXT").file, "PEOPLE.TXT");
   EXPECT_EQ(editorCommandLine("C:\\MY LISTS\\PEOPLE."), "NOTEPAD.EXE \"C:\\MY LISTS\\PEOPLE.\"");
 
-  const EditProbe missing = probeEditFile("NEW.TXT");
-  EXPECT_EQ(missing.outcome, EditOpen::AskCreate);
-  EXPECT_EQ(missing.message, "NEW.TXT file does not exist.  Create?");
-  EXPECT_EQ(createEditFile("NEW.TXT"), "");
+  const EditResult missing = prepareEdit("NEW.TXT");
+  EXPECT_EQ(missing.step, EditStep::AskCreate);
+  EXPECT_EQ(missing.notice.text, "NEW.TXT file does not exist.  Create?");
+  EXPECT_EQ(createForEdit("NEW.TXT").step, EditStep::Start);
   EXPECT_EQ(testing::readBytes("NEW.TXT"), "");
-  EXPECT_EQ(probeEditFile("NEW.TXT").outcome, EditOpen::Ready);
-  EXPECT_EQ(createEditFile("NEW.TXT"), "Error creating file.") << "made meanwhile";
-  const EditProbe noDir = probeEditFile("NODIR/NEW.TXT");
-  EXPECT_EQ(noDir.outcome, EditOpen::AskCreate);
-  EXPECT_EQ(createEditFile("NODIR/NEW.TXT"), "Error creating file.");
+  EXPECT_EQ(prepareEdit("NEW.TXT").step, EditStep::Start);
+  EXPECT_EQ(createForEdit("NEW.TXT").notice.text, "Error creating file.") << "made meanwhile";
+  EXPECT_EQ(prepareEdit("NODIR/NEW.TXT").step, EditStep::AskCreate);
+  EXPECT_EQ(createForEdit("NODIR/NEW.TXT").notice.text, "Error creating file.");
 }
 
 TEST(AddDialogs, IndividualRefusals) {

@@ -1,5 +1,6 @@
 // The restriction-entry dialogs' logic without windows: groups, volume limits, the login
 // script and batch file paths and their editing.
+#include "editfile.h"
 #include "entry.h"
 
 #include <gtest/gtest.h>
@@ -159,7 +160,7 @@ TEST(PathDialogs, OkChecksTheFileAndEditMakesIt) {
 
   const EditResult existing = prepareEdit("LOGIN.SCR");
   EXPECT_EQ(existing.step, EditStep::Start);
-  EXPECT_EQ(editorCommandLine(existing.file), "NOTEPAD.EXE LOGIN.SCR");
+  EXPECT_EQ(editorCommandLine(existing.file), "NOTEPAD.EXE \"LOGIN.SCR\"");
 
   const EditResult missing = prepareEdit("NEWSCRPT");  // "." appended
   EXPECT_EQ(missing.step, EditStep::AskCreate);

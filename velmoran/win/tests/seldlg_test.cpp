@@ -245,7 +245,7 @@ TEST_F(SelDlgTest, LoginScriptAndBatchFile) {
   EXPECT_FALSE(editAtOpening);
   EXPECT_EQ(shown(), (std::vector<std::string>{"NOSUCH.SCR file does not exist.",
                                                "LOGINSCR. file does not exist.  Create?"}));
-  EXPECT_EQ(started, std::vector<std::string>{"NOTEPAD.EXE LOGINSCR."});
+  EXPECT_EQ(started, std::vector<std::string>{"NOTEPAD.EXE \"LOGINSCR.\""});
   EXPECT_TRUE(std::filesystem::exists("LOGINSCR."));
   EXPECT_STREQ(state.gchange.dirLogin, "LOGINSCR.");
   EXPECT_EQ(state.gchange.fdirLogin, 1);
