@@ -53,7 +53,7 @@ const char* modeName(Mode mode) {
   return "";
 }
 
-WorkstationDos::WorkstationDos(Shell* shell, const MachineSettings& settings)
+WorkstationDos::WorkstationDos(ShellAccess* shell, const MachineSettings& settings)
     : shell_(shell), settings_(settings) {
   realInt21_ = vector([this](Regs& r) {
     if (r.ah() == 0x48 || r.ah() == 0x49) {
