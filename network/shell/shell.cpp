@@ -174,16 +174,20 @@ uint16_t Shell::attach(const std::string& server, uint8_t& id) {
     return code;
   }
   std::memcpy(e + kEntryAddress, address, kAddressSize);
-  Block reply;
-  if (request(slot, pr::kFunctionService, Writer(pr::service::kGetConnectionNumber).block(),
-              reply) == kOk &&
-      !reply.empty()) {
-    e[kEntryServerConn] = reply[0];
-  }
+  noteServerConnection(slot);
   rankByAddress();
   if (!inUse(primary_)) primary_ = slot;
   id = slot;
   return kOk;
+}
+
+void Shell::noteServerConnection(uint8_t id) {
+  Block reply;
+  if (request(id, pr::kFunctionService, Writer(pr::service::kGetConnectionNumber).block(),
+              reply) == kOk &&
+      !reply.empty()) {
+    entry(id)[kEntryServerConn] = reply[0];
+  }
 }
 
 // Frees everything that belongs to a connection and empties its slot.

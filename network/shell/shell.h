@@ -135,6 +135,8 @@ class Shell : public ShellAccess {
   bool validId(uint8_t id) const { return id >= 1 && id <= kConnections; }
   uint16_t openLink(uint8_t id);
   uint16_t readServerAddress(uint8_t id, uint8_t* address);
+  // Keeps the server's own number of the connection (what DCh answers).
+  void noteServerConnection(uint8_t id);
   void rankByAddress();
   void dropConnection(uint8_t id);
   uint16_t keyedLogin(uint8_t id, const std::string& user, const uint8_t* digest16);

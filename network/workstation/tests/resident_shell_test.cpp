@@ -13,9 +13,11 @@
 #include <random>
 #include <thread>
 
+#include "bvcalls.h"
 #include "network.h"
 #include "resident_shell.h"
 #include "shell_codes.h"
+#include "workstation.h"
 #include "workstation_dos.h"
 
 namespace brivane {
@@ -154,6 +156,34 @@ TEST_F(ResidentShellTest, TheDosOfAProgramReachesTheResidentShell) {
   r.ax = 0xDC00;
   machine.int21(r);
   EXPECT_NE(r.cx, 0) << "a shell is loaded";
+}
+
+TEST_F(ResidentShellTest, TheClientLibraryOfAProgramSharesTheResidentShell) {
+  auto driverSide = program();
+  ASSERT_TRUE(driverSide);
+  pid = shellPid(ws);
+  uint8_t id = 0;
+  ASSERT_EQ(driverSide->attach("FS1", id), kOk);
+  ASSERT_EQ(driverSide->login(id, "SUPERVISOR", "SECRET"), kOk);
+  // The management program's BVCALLSINIT finds the workstation's shell, attached and
+  // logged in by the other program.
+  setCurrentWorkstation(nullptr);
+  setenv("BRIVANE_SHELL", ws.c_str(), 1);
+  EXPECT_EQ(BVCALLSINIT(nullptr, nullptr), kOk);
+  unsetenv("BRIVANE_SHELL");
+  uint16_t conn = 0;
+  ASSERT_EQ(BVGETPRIMARYCONNECTIONID(&conn), kOk);
+  EXPECT_EQ(conn, id);
+  char name[48] = {};
+  EXPECT_EQ(BVGETFILESERVERNAME(conn, name), kOk);
+  EXPECT_STREQ(name, "FS1");
+  uint32_t object = 0;
+  EXPECT_EQ(BVGETOBJECTID(conn, "SUPERVISOR", 0x0100, &object), kOk);
+  EXPECT_EQ(BVSETDRIVEBASE(7, conn, 0, "SYS:", 0), kOk);
+  EXPECT_EQ(driverSide->driveConnectionTable()[6], id) << "G: mapped through the library";
+  setCurrentWorkstation(nullptr);
+  driverSide.reset();
+  EXPECT_TRUE(ended(pid));
 }
 
 TEST_F(ResidentShellTest, EndsWhenItsLastProgramHasGoneAndOneServesAFolder) {
