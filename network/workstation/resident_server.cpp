@@ -337,6 +337,7 @@ int runResidentShell(const std::string& folder, int idleSeconds) {
       });
       continue;
     }
+    if (s == NetStatus::failed) resident::sleepMs(kAcceptPollMs);  // no busy loop on errors
     if (connected > 0) {
       lastSeen = Clock::now();
     } else if (Clock::now() - lastSeen >= std::chrono::seconds(idleSeconds)) {

@@ -249,6 +249,8 @@ int modeByte() {
 
 int attachOnly(const std::string& server, const std::string& userName, const std::string& password,
                bool enhanced) {
+  // The workstation's Windows directory, as the programs after this one find it.
+  writeFile(windir() + "\\SYSTEM.INI", "[386Enh]\r\nFileSysChange=off\r\n");
   HMODULE m = LoadLibraryA("BRIVANE.DRV");
   check(m != nullptr, "the driver loads on the resident shell");
   if (!m) return failures;
