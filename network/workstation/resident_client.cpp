@@ -50,9 +50,19 @@ class ResidentShell : public ShellAccess {
     b.pointer = nullptr;
     Writer w(Op::call);
     w.u16(r.ax).u16(r.bx).u16(r.cx).u16(r.dx);
-    const std::size_t inSize = std::min(b.inSize, resident::kMaxCallBuffer);
+    std::size_t inSize = std::min(b.inSize, resident::kMaxCallBuffer);
     const std::size_t in2Size = std::min(b.in2Size, resident::kMaxCallBuffer);
-    const std::size_t outSize = std::min(b.outSize, resident::kMaxCallBuffer);
+    std::size_t outSize = std::min(b.outSize, resident::kMaxCallBuffer);
+    // Only the bytes the call uses travel: the blocks by their length words, F2h by CX
+    // and DX (the caller's buffer reaches to the end of its segment).
+    auto word = [](const uint8_t* p) { return static_cast<std::size_t>(p[0] | (p[1] << 8)); };
+    if (ah >= 0xE0 && ah <= 0xE3) {
+      if (b.in && inSize >= 2) inSize = std::min(inSize, 2 + word(b.in));
+      if (b.out && outSize >= 2) outSize = std::min(outSize, 2 + word(b.out));
+    } else if (ah == 0xF2) {
+      inSize = std::min<std::size_t>(inSize, r.cx);
+      outSize = std::min<std::size_t>(outSize, r.dx);
+    }
     w.u8(b.in ? 1 : 0).bytes(b.in, b.in ? inSize : 0);
     w.u8(b.in2 ? 1 : 0).bytes(b.in2, b.in2 ? in2Size : 0);
     w.u8(b.out ? 1 : 0).bytes(b.out, b.out ? outSize : 0);

@@ -2,13 +2,14 @@
 # BRIVANE.DRV under Wine against a real daemon with two servers: refused without a shell,
 # then loaded, attached, logged in and detached in each processor mode.
 # The host program NETHOST.EXE (beside PROGRAM) answers scripted calls in each mode.
-# Then, in each mode, one workstation with a resident shell (BVSHELL.EXE) shared by three
-# programs in turn: a server one attaches is seen by the next, and the shell ends when
-# it has been idle.
+# Then, in each mode, one workstation with a resident shell (BVSHELL.EXE) shared by four
+# programs in turn (three on the driver, one on BVCALLS.DLL): a server one attaches is
+# seen by the next, and the shell ends when it has been idle.
 # Usage: driver_fixture.sh NATIVE_BIN_DIR WINE_RUN PROGRAM
 set -euo pipefail
 bin=$1 wine_run=$2 program=$3
 nethost=$(dirname "$program")/NETHOST.EXE
+bvtest=$(dirname "$program")/bvcalls_wine_test.exe
 work=$(mktemp -d)
 daemon=
 # The resident shells end by themselves once idle; wait for them before the folder goes.
@@ -60,7 +61,7 @@ done
 
 idle=8
 for mode in real standard enhanced; do
-  echo "== $mode mode, one resident shell for three programs"
+  echo "== $mode mode, one resident shell for four programs"
   mkdir -p "$work/winr-$mode"
   run() {
     BRIVANE_NET="tcp:127.0.0.1:$port" BRIVANE_SERVER=FS1 BRIVANE_MODE=$mode \
@@ -72,6 +73,8 @@ for mode in real standard enhanced; do
   out=$(run "$nethost" call WNETGETUSER | tr -d '\r')
   [ "$out" = "WNETGETUSER 0 SUPERVISOR" ] || { printf 'NETHOST on the shared shell: %s\n' "$out" >&2; exit 1; }
   echo "ok   NETHOST sees the login of the first program"
+  # The client library of the management program (BVCALLS.DLL) shares the same shell.
+  run "$bvtest" primary FS2
   run "$program" detachseen FS2 SUPERVISOR
   # Nothing of the workstation stays running: its shell ends after the idle time.
   waitShellsEnd || { echo "the resident shell of $mode mode did not end" >&2; exit 1; }

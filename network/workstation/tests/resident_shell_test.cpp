@@ -17,6 +17,7 @@
 #include "network.h"
 #include "resident_shell.h"
 #include "shell_codes.h"
+#include "caller_block.h"
 #include "workstation.h"
 #include "workstation_dos.h"
 
@@ -156,6 +157,23 @@ TEST_F(ResidentShellTest, TheDosOfAProgramReachesTheResidentShell) {
   r.ax = 0xDC00;
   machine.int21(r);
   EXPECT_NE(r.cx, 0) << "a shell is loaded";
+  // A request block and its reply room in the program's memory travel by their length
+  // words: GetServerInfo with 128 bytes of room.
+  dos::CallerBlock request(machine, 3), reply(machine, 130);
+  ASSERT_TRUE(request.ok() && reply.ok());
+  request.data()[0] = 1;
+  request.data()[2] = 0x11;
+  reply.data()[0] = 128;
+  r = dos::Regs{};
+  r.ax = 0xE300;
+  r.ds = request.ptr().seg;
+  r.si = request.ptr().off;
+  r.es = reply.ptr().seg;
+  r.di = reply.ptr().off;
+  machine.int21(r);
+  EXPECT_EQ(r.al(), 0);
+  EXPECT_EQ(reply.data()[0], 128);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply.data() + 2)), "FS1");
 }
 
 TEST_F(ResidentShellTest, TheClientLibraryOfAProgramSharesTheResidentShell) {
