@@ -48,7 +48,8 @@ bool startDetached(const std::string& program, const std::vector<std::string>& a
 std::string moduleFolder();
 // The file name of the shell program: "bvshell" natively, "BVSHELL.EXE" for Windows.
 const char* shellProgramName();
-// Makes `path` (and its parents) when missing; a folder made here is the owner's only.
+// Makes `path` (and its parents) when missing. The folder must be the user's own and not
+// a link; natively it is made the owner's only (0700).
 bool makeFolder(const std::string& path, std::string& error);
 // Replaces `path` by a new file with `text`, readable by its owner only.
 bool writePrivateFile(const std::string& path, const std::string& text, std::string& error);

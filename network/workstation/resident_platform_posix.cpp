@@ -110,13 +110,29 @@ const char* shellProgramName() { return "bvshell"; }
 
 bool makeFolder(const std::string& path, std::string& error) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return true;
-  std::filesystem::create_directories(path, ec);
-  if (ec) {
-    error = path + ": " + ec.message();
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+    std::filesystem::create_directories(path, ec);
+    if (ec) {
+      error = path + ": " + ec.message();
+      return false;
+    }
+  }
+  // The folder holds the token to the workstation's logged-in connections, and a shell
+  // planted in it would see the passwords of its logins: it must be the user's own
+  // folder, not a link, and closed to others.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    error = path + ": not a folder (a link is not taken)";
     return false;
   }
-  ::chmod(path.c_str(), 0700);
+  if (st.st_uid != geteuid()) {
+    error = path + ": the folder belongs to another user";
+    return false;
+  }
+  if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
   return true;
 }
 

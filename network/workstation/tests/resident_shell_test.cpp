@@ -246,6 +246,24 @@ TEST_F(ResidentShellTest, AProgramWithoutTheTokenIsRefused) {
   EXPECT_TRUE(ended(pid));
 }
 
+TEST_F(ResidentShellTest, TheWorkstationFolderIsTheUsersAlone) {
+  // A folder open to others is closed; a link is not taken.
+  fs::create_directories(ws);
+  fs::permissions(ws, fs::perms::all);
+  auto shell = program();
+  ASSERT_TRUE(shell);
+  pid = shellPid(ws);
+  EXPECT_EQ(fs::status(ws).permissions() & fs::perms::all, fs::perms::owner_all);
+  shell.reset();
+  EXPECT_TRUE(ended(pid));
+  const fs::path link = ws.string() + "-link";
+  fs::create_directory_symlink(ws, link);
+  std::string error;
+  EXPECT_FALSE(connectResidentShell(link.string(), error));
+  EXPECT_NE(error.find("link"), std::string::npos) << error;
+  fs::remove(link);
+}
+
 TEST_F(ResidentShellTest, AShellThatCannotStartSaysWhy) {
   setenv("BRIVANE_NET", "bogus:", 1);
   std::string error;
