@@ -32,7 +32,7 @@ class SharedFile {
   uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
   intptr_t file_ = -1;
-  intptr_t mapping_ = 0;
+  [[maybe_unused]] intptr_t mapping_ = 0;  // the mapping object (Windows)
 };
 
 // Takes the lock file at `path` for this process's life; false when another process
