@@ -205,6 +205,11 @@ void Shell::dropConnection(uint8_t id) {
       std::fill(f.begin() + kCaptureCaptured, f.end(), uint8_t{0});
     }
   }
+  // Job files end with their connection.
+  for (auto it = jobFiles_.begin(); it != jobFiles_.end();) {
+    it = it->second.id == id ? jobFiles_.erase(it) : std::next(it);
+  }
+  if (createdJob_.id == id) jobWaiting_ = false;
   conns_[id - 1] = Connection{};
   std::memset(entry(id), 0, kConnectionEntrySize);
   std::memset(nameTable_.data() + (id - 1) * kServerNameSize, 0, kServerNameSize);

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,6 +150,9 @@ class Shell : public ShellAccess {
   void callRawRequest(ShellRegs& r, ShellBuffers& b);
   void callRedirection(ShellRegs& r, ShellBuffers& b);
   void callBroadcast(ShellRegs& r, ShellBuffers& b);
+  // INT 21h 3Dh / 40h / 3Eh on the job file of a print job (shell_jobfile.cpp).
+  void callJobFile(ShellRegs& r, ShellBuffers& b);
+  void noteCreatedJob(uint8_t id, const uint8_t* request, std::size_t length, const Block& reply);
 
   ServerConnector& connector_;
   std::unique_ptr<ShellTables> ownTables_;
@@ -171,6 +175,18 @@ class Shell : public ShellAccess {
   std::deque<std::string> waiting_;
   BroadcastCallback broadcastCallback_;
   uint8_t& modeByte_;
+  // The job file of a print job: the queue job it belongs to and where the next write goes.
+  struct JobFile {
+    uint8_t id = 0;                    // connection
+    std::array<uint8_t, 4> queue{};    // queue id as the server sends it
+    std::array<uint8_t, 2> job{};      // job number as the server sends it
+    uint32_t offset = 0;
+  };
+  // The job last created through E3h 68h, whose file "NETQ" opens (once).
+  bool jobWaiting_ = false;
+  JobFile createdJob_;
+  std::map<uint16_t, JobFile> jobFiles_;  // by the handle the shell handed out
+  uint16_t nextJobHandle_ = kFirstJobHandle;
   bool reconnecting_ = false;
 };
 

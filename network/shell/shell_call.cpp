@@ -132,6 +132,11 @@ void Shell::call(ShellRegs& r, ShellBuffers& b) {
     case 0x5F:
       callRedirection(r, b);
       break;
+    case 0x3D:
+    case 0x3E:
+    case 0x40:
+      callJobFile(r, b);
+      break;
     default:
       break;
   }
@@ -220,6 +225,8 @@ void Shell::callRequest(ShellRegs& r, ShellBuffers& b) {
       } else if (p[0] == 0x14 && length >= 4 && length >= 4u + p[3]) {
         conns_[id - 1].user.assign(p + 4, p + 4 + p[3]);
         conns_[id - 1].haveDigest = false;
+      } else if (p[0] == 0x68) {
+        noteCreatedJob(id, p, length, reply);
       }
     }
   }

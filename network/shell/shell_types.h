@@ -100,6 +100,12 @@ struct ShellTables {
 };
 constexpr std::size_t kShellTablesSize = 737;
 
+// The handles of job files the shell hands out (INT 21h 3Dh "NETQ"): unique among every
+// program of the workstation, above those DOS gives a program's own files.
+constexpr uint16_t kFirstJobHandle = 0x0100;
+constexpr uint16_t kLastJobHandle = 0x7FFF;
+constexpr std::size_t kJobDataChunk = 4096;  // WriteQueueJobData carries at most this
+
 // The shell's answers at the load check.
 constexpr uint8_t kShellMajor = 4;
 constexpr uint8_t kShellMinor = 10;

@@ -48,6 +48,26 @@ class ResidentShell : public ShellAccess {
   void call(ShellRegs& r, ShellBuffers& b) override {
     const uint8_t ah = r.ah();
     b.pointer = nullptr;
+    if (ah == 0x40 && r.cx > resident::kMaxCallBuffer && b.in && b.inSize >= r.cx) {
+      // A long write travels in pieces, each a write of its own.
+      const uint16_t total = r.cx;
+      for (std::size_t done = 0; done < total;) {
+        ShellRegs piece = r;
+        piece.cx = static_cast<uint16_t>(std::min<std::size_t>(resident::kMaxCallBuffer, total - done));
+        ShellBuffers part;
+        part.in = b.in + done;
+        part.inSize = piece.cx;
+        call(piece, part);
+        if (piece.carry) {
+          r = piece;
+          return;
+        }
+        done += piece.cx;
+      }
+      r.ax = total;
+      r.carry = false;
+      return;
+    }
     Writer w(Op::call);
     w.u16(r.ax).u16(r.bx).u16(r.cx).u16(r.dx);
     std::size_t inSize = std::min(b.inSize, resident::kMaxCallBuffer);
@@ -62,6 +82,10 @@ class ResidentShell : public ShellAccess {
     } else if (ah == 0xF2) {
       inSize = std::min<std::size_t>(inSize, r.cx);
       outSize = std::min<std::size_t>(outSize, r.dx);
+    } else if (ah == 0x40) {
+      inSize = std::min<std::size_t>(inSize, r.cx);  // a write's data
+    } else if (ah == 0x3D) {
+      inSize = std::min<std::size_t>(inSize, 128);  // a DOS path with its terminator
     }
     w.u8(b.in ? 1 : 0).bytes(b.in, b.in ? inSize : 0);
     w.u8(b.in2 ? 1 : 0).bytes(b.in2, b.in2 ? in2Size : 0);

@@ -59,6 +59,7 @@ class ResidentShellTest : public ::testing::Test {
     server::InitOptions o;
     o.server = "FS1";
     o.supervisorPassword = "SECRET";
+    o.queues = {"LASER"};
     std::string error;
     ASSERT_TRUE(server::initServer(net, o, &error)) << error;
     const char* bin = std::getenv("VELM_BIN_DIR");
@@ -174,6 +175,72 @@ TEST_F(ResidentShellTest, TheDosOfAProgramReachesTheResidentShell) {
   EXPECT_EQ(r.al(), 0);
   EXPECT_EQ(reply.data()[0], 128);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply.data() + 2)), "FS1");
+}
+
+// An E3h request at the register-level call: AL and the reply's bytes.
+uint8_t bindery(ShellAccess& shell, const std::vector<uint8_t>& request, uint16_t room,
+                std::vector<uint8_t>& reply) {
+  std::vector<uint8_t> in{static_cast<uint8_t>(request.size()), static_cast<uint8_t>(request.size() >> 8)};
+  in.insert(in.end(), request.begin(), request.end());
+  std::vector<uint8_t> out(room + 2u, 0);
+  out[0] = static_cast<uint8_t>(room);
+  out[1] = static_cast<uint8_t>(room >> 8);
+  ShellRegs r;
+  r.ax = 0xE300;
+  ShellBuffers b;
+  b.in = in.data();
+  b.inSize = in.size();
+  b.out = out.data();
+  b.outSize = out.size();
+  shell.call(r, b);
+  reply.assign(out.begin() + 2, out.begin() + 2 + (out[0] | out[1] << 8));
+  return r.al();
+}
+
+TEST_F(ResidentShellTest, AJobFileHandleOfTheResidentShellTakesALongWrite) {
+  auto shell = program();
+  ASSERT_TRUE(shell);
+  pid = shellPid(ws);
+  uint8_t id = 0;
+  ASSERT_EQ(shell->attach("FS1", id), kOk);
+  ASSERT_EQ(shell->login(id, "SUPERVISOR", "SECRET"), kOk);
+  std::vector<uint8_t> reply;
+  ASSERT_EQ(bindery(*shell, {0x35, 0x00, 0x03, 5, 'L', 'A', 'S', 'E', 'R'}, 56, reply), 0);
+  const std::vector<uint8_t> queue(reply.begin(), reply.begin() + 4);
+  std::vector<uint8_t> create{0x68, queue[0], queue[1], queue[2], queue[3]};
+  create.resize(5 + 256, 0);
+  ASSERT_EQ(bindery(*shell, create, 261, reply), 0);
+  ASSERT_GE(reply.size(), 24u);
+  const uint8_t jobHi = reply[22], jobLo = reply[23];
+
+  dos::WorkstationDos machine(shell.get(), dos::MachineSettings(dos::Mode::real));
+  dos::CallerBlock name(machine, 5), data(machine, 40000);
+  std::memcpy(name.data(), "NETQ", 5);
+  dos::Regs r;
+  r.ax = 0x3D02;
+  r.ds = name.ptr().seg;
+  r.dx = name.ptr().off;
+  machine.int21(r);
+  ASSERT_FALSE(r.carry());
+  const uint16_t handle = r.ax;
+  std::memset(data.data(), 'p', 40000);
+  r = dos::Regs{};
+  r.ax = 0x4000;
+  r.bx = handle;
+  r.cx = 40000;  // more than one call of the link carries
+  r.ds = data.ptr().seg;
+  r.dx = data.ptr().off;
+  machine.int21(r);
+  EXPECT_FALSE(r.carry());
+  EXPECT_EQ(r.ax, 40000);
+  r = dos::Regs{};
+  r.ax = 0x3E00;
+  r.bx = handle;
+  machine.int21(r);
+  EXPECT_FALSE(r.carry());
+  ASSERT_EQ(bindery(*shell, {0x78, queue[0], queue[1], queue[2], queue[3], jobHi, jobLo}, 10, reply), 0);
+  ASSERT_GE(reply.size(), 10u);
+  EXPECT_EQ(reply[6] << 24 | reply[7] << 16 | reply[8] << 8 | reply[9], 40000);
 }
 
 TEST_F(ResidentShellTest, TheClientLibraryOfAProgramSharesTheResidentShell) {
