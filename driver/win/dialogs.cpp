@@ -6,15 +6,19 @@
 
 #include "attach_dialogs.h"
 #include "brivane_main.h"
+#include "driver_help.h"
 #include "driver_strings.h"
 #include "resource.h"
+#include "helpbook_window.h"
 #include "startup.h"
 
 namespace bvdrv {
 namespace win {
 namespace {
 
-constexpr char kHelpFile[] = "BRIVANE.HLP";
+// The help file the dialogs call, BRIVANE.HLP, is the driver's own help book
+// (driver/help.txt), shown in the driver's help window.
+const velm::win::HelpBook kDriverHelp{"BrivaneHelp", "Brivane Help", &driverHelpTopics};
 
 std::string itemText(HWND dialog, int id, int room) {
   std::vector<char> buffer(static_cast<std::size_t>(room) + 1, '\0');
@@ -131,8 +135,11 @@ void detachOk(HWND dialog, Driver& d) {
   if (outcome == DetachOutcome::closed) EndDialog(dialog, 1);
 }
 
-void help(HWND dialog, DWORD context) { WinHelpA(dialog, kHelpFile, HELP_CONTEXT, context); }
-void quitHelp(HWND dialog) { WinHelpA(dialog, kHelpFile, HELP_QUIT, 0); }
+void help(HWND dialog, DWORD context) {
+  velm::win::showHelp(kDriverHelp, dialog, static_cast<int>(context));
+}
+// The help engine's quit when a dialog goes.
+void quitHelp(HWND) { velm::win::closeHelp(kDriverHelp); }
 
 }  // namespace
 }  // namespace win

@@ -11,6 +11,7 @@
 #include "protocol.h"
 #include "resolver.h"
 #include "shell_codes.h"
+#include "resident_shell.h"
 #include "workstation.h"
 
 namespace brivane {
@@ -140,8 +141,7 @@ class Call {
   // Checks the connection and the texts before anything is sent.
   uint16_t check() const {
     Workstation* w = currentWorkstation();
-    if (!w || !w->shell || conn_ == 0 || conn_ > 8 ||
-        !w->shell->inUse(static_cast<uint8_t>(conn_))) {
+    if (!w || conn_ == 0 || conn_ > 8 || !w->access().inUse(static_cast<uint8_t>(conn_))) {
       return kInvalidConnection;
     }
     return bad_;
@@ -179,7 +179,7 @@ class Call {
     if (HeldBatch* batch = heldBatch(conn_)) return hold(*batch, function);
     const uint16_t c = check();
     if (c != kOk) return c;
-    return currentWorkstation()->shell->request(static_cast<uint8_t>(conn_), function,
+    return currentWorkstation()->access().request(static_cast<uint8_t>(conn_), function,
                                                 w_.finish(), reply);
   }
   // Sends and checks that the reply holds at least `need` bytes.
@@ -226,6 +226,15 @@ uint16_t BVCALLSINIT(void*, void*) {
   BV_LOCK;
   if (currentWorkstation()) return kOk;
   std::string error;
+  // A program of a workstation with a resident shell shares it; the shell was loaded
+  // with the workstation's settings when it started.
+  const std::string folder = residentShellFolder();
+  if (!folder.empty()) {
+    auto resident = connectWorkstation(folder, error);
+    if (!resident) return kConnectionLost;
+    setCurrentWorkstation(std::move(resident));
+    return kOk;
+  }
   WorkstationSettings settings;
   if (!loadWorkstationSettings(hostPathForProgram(workstationSettingsPath()), settings, error)) {
     return kInvalidParameter;
@@ -242,8 +251,8 @@ uint16_t BVGETPRIMARYCONNECTIONID(uint16_t* conn) {
   *conn = 0;
   Workstation* w = currentWorkstation();
   if (!w) return kInvalidConnection;
-  const uint8_t p = w->shell->inUse(w->shell->primary()) ? w->shell->primary()
-                                                          : w->shell->defaultConnection();
+  const uint8_t p = w->access().inUse(w->access().primary()) ? w->access().primary()
+                                                          : w->access().defaultConnection();
   if (p == 0) return kInvalidConnection;
   *conn = p;
   return kOk;
@@ -255,7 +264,7 @@ uint16_t BVGETCONNECTIONHANDLE(const char* serverName, uint16_t, uint16_t* conn,
   *conn = 0;
   Workstation* w = currentWorkstation();
   if (!w) return kInvalidConnection;
-  const uint8_t id = w->shell->findServer(serverName);
+  const uint8_t id = w->access().findServer(serverName);
   if (id == 0) return kInvalidConnection;
   *conn = id;
   return kOk;
@@ -267,7 +276,7 @@ uint16_t BVGETCONNECTIONLIST(uint16_t, uint16_t* list, uint16_t listSize, uint16
   *count = 0;
   Workstation* w = currentWorkstation();
   if (!w) return kOk;
-  for (uint8_t id : w->shell->connectionIds()) {
+  for (uint8_t id : w->access().connectionIds()) {
     if (*count >= listSize) break;
     list[(*count)++] = id;
   }
@@ -298,9 +307,9 @@ uint16_t BVGETFILESERVERNAME(uint16_t conn, char* serverName) {
   {
     BV_LOCK;
     Workstation* w = currentWorkstation();
-    if (w && conn >= 1 && conn <= 8 && w->shell->inUse(static_cast<uint8_t>(conn))) {
+    if (w && conn >= 1 && conn <= 8 && w->access().inUse(static_cast<uint8_t>(conn))) {
       // The shell's server name table holds it; no need to ask the server.
-      const std::string name = w->shell->serverName(static_cast<uint8_t>(conn));
+      const std::string name = w->access().serverName(static_cast<uint8_t>(conn));
       std::memcpy(serverName, name.data(), std::min<std::size_t>(name.size(), 47));
       return kOk;
     }
@@ -621,13 +630,13 @@ uint16_t BVALLOCTEMPORARYDIRECTORYHANDLE(uint16_t conn, uint8_t dirHandle, const
   BV_REQUIRE(path && newDirHandle);
   *newDirHandle = 0;
   Workstation* w = currentWorkstation();
-  if (!w || conn == 0 || conn > 8 || !w->shell->inUse(static_cast<uint8_t>(conn))) {
+  if (!w || conn == 0 || conn > 8 || !w->access().inUse(static_cast<uint8_t>(conn))) {
     return kInvalidConnection;
   }
   if (std::strlen(path) > kMaxPath) return pr::code::kInvalidPath;
   uint8_t rights = 0;
   const uint16_t c =
-      w->shell->allocTempHandle(static_cast<uint8_t>(conn), dirHandle, path, *newDirHandle, rights);
+      w->access().allocTempHandle(static_cast<uint8_t>(conn), dirHandle, path, *newDirHandle, rights);
   if (effectiveRights) *effectiveRights = rights;
   return c;
 }
@@ -636,7 +645,7 @@ uint16_t BVDEALLOCATEDIRECTORYHANDLE(uint16_t conn, uint8_t dirHandle) {
   BV_LOCK;
   Workstation* w = currentWorkstation();
   if (!w || conn == 0 || conn > 8) return kInvalidConnection;
-  return w->shell->freeHandle(static_cast<uint8_t>(conn), dirHandle);
+  return w->access().freeHandle(static_cast<uint8_t>(conn), dirHandle);
 }
 
 uint16_t BVSETDRIVEBASE(uint16_t driveNumber, uint16_t conn, uint8_t dirHandle, const char* path,
@@ -645,11 +654,11 @@ uint16_t BVSETDRIVEBASE(uint16_t driveNumber, uint16_t conn, uint8_t dirHandle, 
   BV_REQUIRE(path);
   if (driveNumber < 1 || driveNumber > 26) return kDosInvalidDrive;
   Workstation* w = currentWorkstation();
-  if (!w || conn == 0 || conn > 8 || !w->shell->inUse(static_cast<uint8_t>(conn))) {
+  if (!w || conn == 0 || conn > 8 || !w->access().inUse(static_cast<uint8_t>(conn))) {
     return kInvalidConnection;
   }
   if (std::strlen(path) > kMaxPath) return pr::code::kInvalidPath;
-  return w->shell->mapDrive(static_cast<uint8_t>(driveNumber - 1), static_cast<uint8_t>(conn),
+  return w->access().mapDrive(static_cast<uint8_t>(driveNumber - 1), static_cast<uint8_t>(conn),
                             dirHandle, path);
 }
 
@@ -663,7 +672,7 @@ uint16_t BVGETDRIVEPATH(uint16_t driveNumber, uint16_t, uint16_t* conn, char* pa
   if (!w) return kInvalidConnection;
   uint8_t id = 0;
   std::string p;
-  const uint16_t c = w->shell->drivePath(static_cast<uint8_t>(driveNumber - 1), id, p);
+  const uint16_t c = w->access().drivePath(static_cast<uint8_t>(driveNumber - 1), id, p);
   if (c != kOk) return c;
   // The form BVSETDRIVEBASE takes back: volume, colon, directories with backslashes.
   for (char& ch : p) {
@@ -680,7 +689,7 @@ uint16_t BVDELETEDRIVEBASE(uint16_t driveNumber, uint16_t) {
   if (driveNumber < 1 || driveNumber > 26) return kDosInvalidDrive;
   Workstation* w = currentWorkstation();
   if (!w) return kInvalidConnection;
-  return w->shell->unmapDrive(static_cast<uint8_t>(driveNumber - 1));
+  return w->access().unmapDrive(static_cast<uint8_t>(driveNumber - 1));
 }
 
 uint16_t BVRESOLVEPATH(const char* networkPath, char* hostPath, uint16_t size) {
@@ -690,7 +699,7 @@ uint16_t BVRESOLVEPATH(const char* networkPath, char* hostPath, uint16_t size) {
   Workstation* w = currentWorkstation();
   if (!w) return kInvalidConnection;
   std::string host;
-  const uint16_t c = resolveNetworkPath(*w->shell, networkPath, host);
+  const uint16_t c = resolveNetworkPath(w->access(), networkPath, host);
   if (c != kOk) return c;
   const std::string program = hostPathForProgram(host);
   if (program.size() + 1 > size) return kBufferTooSmall;
@@ -702,10 +711,10 @@ uint16_t BVSETPREFERREDCONNECTIONID(uint16_t conn) {
   BV_LOCK;
   Workstation* w = currentWorkstation();
   if (!w) return kInvalidConnection;
-  if (conn != 0 && (conn > 8 || !w->shell->inUse(static_cast<uint8_t>(conn)))) {
+  if (conn != 0 && (conn > 8 || !w->access().inUse(static_cast<uint8_t>(conn)))) {
     return kInvalidConnection;
   }
-  w->shell->setPreferred(static_cast<uint8_t>(conn));
+  w->access().setPreferred(static_cast<uint8_t>(conn));
   return kOk;
 }
 
@@ -713,7 +722,7 @@ uint16_t BVGETPREFERREDCONNECTIONID(uint16_t* conn) {
   BV_LOCK;
   BV_REQUIRE(conn);
   Workstation* w = currentWorkstation();
-  *conn = w && w->shell->inUse(w->shell->preferred()) ? w->shell->preferred() : 0;
+  *conn = w && w->access().inUse(w->access().preferred()) ? w->access().preferred() : 0;
   return kOk;
 }
 

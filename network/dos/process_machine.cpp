@@ -1,11 +1,13 @@
 #include "process_machine.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <memory>
 
 #include "net_config.h"
+#include "resident_shell.h"
 #include "shell.h"
 #include "tcp_link.h"
 
@@ -20,7 +22,7 @@ std::string environment(const char* name) {
 
 struct ProcessMachine {
   std::unique_ptr<ServerConnector> connector;
-  std::unique_ptr<Shell> shell;
+  std::unique_ptr<ShellAccess> shell;
   std::unique_ptr<WorkstationDos> dos;
 };
 
@@ -50,7 +52,12 @@ WorkstationDos& processWorkstation() {
     std::string error;
     const ProcessMachineSettings s = processSettingsFromEnvironment(error);
     const NetConfig net = parseNetConfig(s.net);
-    if (!s.net.empty() && net.kind == NetConfig::Kind::tcp) {
+    const std::string folder = residentShellFolder();
+    if (!folder.empty()) {
+      // The workstation's resident shell; when it cannot be reached no shell is loaded.
+      made.shell = connectResidentShell(folder, error);
+      if (!made.shell) std::fprintf(stderr, "BRIVANE_SHELL: %s\n", error.c_str());
+    } else if (!s.net.empty() && net.kind == NetConfig::Kind::tcp) {
       TcpOptions o;
       o.host = net.host;
       o.port = net.port;

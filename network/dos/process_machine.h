@@ -1,6 +1,7 @@
-// The workstation a program runs on when no resident shell process serves it: the shell
-// in the program's own process, behind the workstation DOS, made on first use from the
-// environment:
+// The workstation DOS of a program, made on first use from the environment. With
+// BRIVANE_SHELL the shell behind it is the workstation's resident shell process
+// (network/workstation/resident_shell.h); without it the shell is in the program's own
+// process:
 //   BRIVANE_NET     "tcp:HOST:PORT" names the daemon: the shell is loaded. Anything else
 //                   (unset included) means that this workstation has no shell loaded.
 //   BRIVANE_SERVER  the server the shell attaches to when it loads (not logged in), as a

@@ -16,6 +16,9 @@ constexpr uint16_t kCallbackSegment = 0xF100;
 
 bool shellFunction(uint8_t ah) { return ah >= 0xB3 && ah <= 0xF3; }
 
+// Open, write, close: the shell serves the job files it hands out ("NETQ").
+bool fileFunction(uint8_t ah) { return ah == 0x3D || ah == 0x3E || ah == 0x40; }
+
 bool directoryFunction(uint8_t ah) {
   return ah == 0x19 || ah == 0x0E || ah == 0x39 || ah == 0x3A || ah == 0x3B || ah == 0x47;
 }
@@ -53,14 +56,14 @@ const char* modeName(Mode mode) {
   return "";
 }
 
-WorkstationDos::WorkstationDos(Shell* shell, const MachineSettings& settings)
+WorkstationDos::WorkstationDos(ShellAccess* shell, const MachineSettings& settings)
     : shell_(shell), settings_(settings) {
   realInt21_ = vector([this](Regs& r) {
     if (r.ah() == 0x48 || r.ah() == 0x49) {
       dosMemory(r);
     } else if (directoryFunction(r.ah())) {
       dosDirectories(r, Addressing::realSegments);
-    } else if (shellFunction(r.ah()) || r.ah() == 0x5F) {
+    } else if (shellFunction(r.ah()) || r.ah() == 0x5F || fileFunction(r.ah())) {
       shellInt21(r, Addressing::realSegments);
     } else {
       r.setCarry(true);
@@ -150,9 +153,9 @@ void WorkstationDos::protectedDefaultInt21(Regs& r) {
     dosDirectories(r, Addressing::selectors);
     return;
   }
-  if (shellFunction(r.ah()) || r.ah() == 0x5F) {
+  if (shellFunction(r.ah()) || r.ah() == 0x5F || fileFunction(r.ah())) {
     // Enhanced mode: the virtual device maps the caller's buffers; standard mode: the
-    // DOS extender translates the DOS redirection calls.
+    // DOS extender translates the DOS redirection and file calls.
     shellInt21(r, Addressing::selectors);
     return;
   }
@@ -218,7 +221,7 @@ bool WorkstationDos::returnPointer(Addressing how, const uint8_t* p, uint16_t& s
 void WorkstationDos::shellInt21(Regs& r, Addressing how) {
   if (!shell_) {
     // No shell: the shell functions fall through DOS untouched.
-    if (r.ah() == 0x5F) {
+    if (r.ah() == 0x5F || fileFunction(r.ah())) {
       r.setCarry(true);
       r.ax = kDosInvalidFunction;
     }
@@ -292,6 +295,9 @@ void WorkstationDos::shellInt21(Regs& r, Addressing how) {
         in(r.ds, r.si);
         if (al == 0x03) in2(r.es, r.di);
         break;
+      case 0x3D: case 0x40:
+        in(r.ds, r.dx);
+        break;
       default:
         break;
     }
@@ -301,7 +307,7 @@ void WorkstationDos::shellInt21(Regs& r, Addressing how) {
   r.bx = sr.bx;
   r.cx = sr.cx;
   r.dx = sr.dx;
-  if (ah == 0x5F) r.setCarry(sr.carry);
+  if (ah == 0x5F || fileFunction(ah)) r.setCarry(sr.carry);
   if (b.pointer) {
     if (ah == 0xEF) returnPointer(how, b.pointer, r.es, r.si);
     else if (ah == 0xB5) returnPointer(how, b.pointer, r.es, r.bx);

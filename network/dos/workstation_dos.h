@@ -33,7 +33,7 @@
 #include "memory.h"
 
 namespace brivane {
-class Shell;
+class ShellAccess;
 
 namespace dos {
 
@@ -63,7 +63,7 @@ struct MachineSettings {
 class WorkstationDos {
  public:
   // `shell` null: no shell is loaded on this workstation. The shell must outlive this.
-  WorkstationDos(Shell* shell, const MachineSettings& settings);
+  WorkstationDos(ShellAccess* shell, const MachineSettings& settings);
   ~WorkstationDos();
   WorkstationDos(const WorkstationDos&) = delete;
   WorkstationDos& operator=(const WorkstationDos&) = delete;
@@ -138,7 +138,7 @@ class WorkstationDos {
   bool resolvePath(const std::string& text, uint8_t& drive, std::string& below,
                    std::string& host, uint16_t& error);
 
-  Shell* shell_;
+  ShellAccess* shell_;
   MachineSettings settings_;
   Memory memory_;
   Vector int21_;

@@ -11,7 +11,7 @@ namespace pr = protocol;
 
 bool isSep(char c) { return c == '\\' || c == '/'; }
 
-uint16_t askHostPath(Shell& shell, uint8_t id, uint8_t handle, const std::string& path,
+uint16_t askHostPath(ShellAccess& shell, uint8_t id, uint8_t handle, const std::string& path,
                      std::string& hostPath) {
   pr::BlockWriter w;
   w.u8(pr::service::kGetHostPath).u8(handle).name(path);
@@ -28,7 +28,7 @@ uint16_t askHostPath(Shell& shell, uint8_t id, uint8_t handle, const std::string
 
 }  // namespace
 
-uint16_t resolveNetworkPath(Shell& shell, const std::string& text, std::string& hostPath) {
+uint16_t resolveNetworkPath(ShellAccess& shell, const std::string& text, std::string& hostPath) {
   hostPath.clear();
   if (text.size() > 255) return pr::code::kInvalidPath;
   // "X:" followed by nothing or a separator is a drive letter when that drive is mapped.

@@ -16,6 +16,6 @@ namespace brivane {
 
 // 0 and the host path (as the daemon's or this machine's file system names it), or a
 // code: 899Ch bad path, 8801h no such connection or drive, 89xxh from the server.
-uint16_t resolveNetworkPath(Shell& shell, const std::string& text, std::string& hostPath);
+uint16_t resolveNetworkPath(ShellAccess& shell, const std::string& text, std::string& hostPath);
 
 }  // namespace brivane

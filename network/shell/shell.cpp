@@ -69,7 +69,20 @@ void initCaptureFlags(std::array<uint8_t, kCaptureFlagsSize>& f) {
 
 }  // namespace
 
-Shell::Shell(ServerConnector& connector) : connector_(connector) {
+static_assert(sizeof(ShellTables) == kShellTablesSize, "the tables are bytes without padding");
+
+Shell::Shell(ServerConnector& connector, ShellTables* shared)
+    : connector_(connector),
+      ownTables_(shared ? nullptr : std::make_unique<ShellTables>()),
+      t_(shared ? *shared : *ownTables_),
+      driveConn_(t_.driveConn),
+      driveHandle_(t_.driveHandle),
+      driveFlags_(t_.driveFlags),
+      connTable_(t_.connTable),
+      nameTable_(t_.nameTable),
+      modeByte_(t_.modeByte) {
+  std::memset(&t_, 0, sizeof t_);
+  modeByte_ = kShellModeByte;
   for (auto& f : capture_) initCaptureFlags(f);
   searchDrives_.fill(0xFF);
 }
@@ -77,30 +90,6 @@ Shell::Shell(ServerConnector& connector) : connector_(connector) {
 Shell::~Shell() = default;
 
 // ---------------------------------------------------------------- connections
-
-bool Shell::inUse(uint8_t id) const { return validId(id) && entry(id)[kEntryInUse] == 0xFF; }
-
-std::string Shell::serverName(uint8_t id) const {
-  if (!validId(id)) return {};
-  const char* p = reinterpret_cast<const char*>(nameTable_.data() + (id - 1) * kServerNameSize);
-  return std::string(p, strnlen(p, kServerNameSize));
-}
-
-uint8_t Shell::findServer(const std::string& server) const {
-  const std::string want = upperCase(server);
-  for (uint8_t id = 1; id <= kConnections; ++id) {
-    if (inUse(id) && upperCase(serverName(id)) == want) return id;
-  }
-  return 0;
-}
-
-std::vector<uint8_t> Shell::connectionIds() const {
-  std::vector<uint8_t> ids;
-  for (uint8_t id = 1; id <= kConnections; ++id) {
-    if (inUse(id)) ids.push_back(id);
-  }
-  return ids;
-}
 
 uint8_t Shell::defaultConnection() const {
   if (currentDrive_ < kDrives && inUse(driveConn_[currentDrive_])) return driveConn_[currentDrive_];
@@ -185,16 +174,20 @@ uint16_t Shell::attach(const std::string& server, uint8_t& id) {
     return code;
   }
   std::memcpy(e + kEntryAddress, address, kAddressSize);
-  Block reply;
-  if (request(slot, pr::kFunctionService, Writer(pr::service::kGetConnectionNumber).block(),
-              reply) == kOk &&
-      !reply.empty()) {
-    e[kEntryServerConn] = reply[0];
-  }
+  noteServerConnection(slot);
   rankByAddress();
   if (!inUse(primary_)) primary_ = slot;
   id = slot;
   return kOk;
+}
+
+void Shell::noteServerConnection(uint8_t id) {
+  Block reply;
+  if (request(id, pr::kFunctionService, Writer(pr::service::kGetConnectionNumber).block(),
+              reply) == kOk &&
+      !reply.empty()) {
+    entry(id)[kEntryServerConn] = reply[0];
+  }
 }
 
 // Frees everything that belongs to a connection and empties its slot.
@@ -212,6 +205,11 @@ void Shell::dropConnection(uint8_t id) {
       std::fill(f.begin() + kCaptureCaptured, f.end(), uint8_t{0});
     }
   }
+  // Job files end with their connection.
+  for (auto it = jobFiles_.begin(); it != jobFiles_.end();) {
+    it = it->second.id == id ? jobFiles_.erase(it) : std::next(it);
+  }
+  if (createdJob_.id == id) jobWaiting_ = false;
   conns_[id - 1] = Connection{};
   std::memset(entry(id), 0, kConnectionEntrySize);
   std::memset(nameTable_.data() + (id - 1) * kServerNameSize, 0, kServerNameSize);

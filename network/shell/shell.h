@@ -14,62 +14,59 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "connector.h"
 #include "link.h"
+#include "shell_access.h"
 #include "shell_types.h"
 
 namespace brivane {
 
-using Block = std::vector<uint8_t>;
-
-class Shell {
+class Shell : public ShellAccess {
  public:
-  explicit Shell(ServerConnector& connector);
-  ~Shell();
+  // `shared`: the tables live there (a resident shell's mapped memory); null: the shell
+  // keeps its own. The shell clears them either way.
+  explicit Shell(ServerConnector& connector, ShellTables* shared = nullptr);
+  ~Shell() override;
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
   // The register-level call, shaped like the shell's interrupt interface.
-  void call(ShellRegs& regs, ShellBuffers& buffers);
+  void call(ShellRegs& regs, ShellBuffers& buffers) override;
 
   // ---- connections
   // Attaches to `server` (any case): fills a free slot in address order, connects and
   // takes the server's address. An attached server gives its id again (code 0).
-  uint16_t attach(const std::string& server, uint8_t& id);
+  uint16_t attach(const std::string& server, uint8_t& id) override;
   // Closes the connection and frees the slot, its drives and directory handles.
-  uint16_t detach(uint8_t id);
+  uint16_t detach(uint8_t id) override;
   // Logs the connection out; it stays attached.
-  uint16_t logout(uint8_t id);
+  uint16_t logout(uint8_t id) override;
   // Logs in with the server's keyed login (plain login when the server offers no key).
-  uint16_t login(uint8_t id, const std::string& user, const std::string& password);
+  uint16_t login(uint8_t id, const std::string& user, const std::string& password) override;
   // Logs in again from a kept login digest (16 bytes), as a session resumes.
-  uint16_t loginWithDigest(uint8_t id, const std::string& user, const uint8_t* digest16);
+  uint16_t loginWithDigest(uint8_t id, const std::string& user,
+                           const uint8_t* digest16) override;
   // The login digest kept for a connection (16 bytes); false when there is none.
-  bool loginDigest(uint8_t id, std::array<uint8_t, 16>& digest) const;
-  std::string loggedInUser(uint8_t id) const;
+  bool loginDigest(uint8_t id, std::array<uint8_t, 16>& digest) const override;
+  std::string loggedInUser(uint8_t id) const override;
 
-  bool inUse(uint8_t id) const;
-  std::string serverName(uint8_t id) const;
-  // The id of an attached server of that name (any case), else 0.
-  uint8_t findServer(const std::string& server) const;
-  std::vector<uint8_t> connectionIds() const;  // attached ids, in id order
-
-  uint8_t preferred() const { return preferred_; }
-  uint8_t primary() const { return primary_; }
-  uint8_t defaultConnection() const;
+  uint8_t preferred() const override { return preferred_; }
+  uint8_t primary() const override { return primary_; }
+  uint8_t defaultConnection() const override;
   // Preferred if set and attached, else default.
-  uint8_t effectiveConnection() const;
-  void setPreferred(uint8_t id) { preferred_ = id; }
-  void setPrimary(uint8_t id);
+  uint8_t effectiveConnection() const override;
+  void setPreferred(uint8_t id) override { preferred_ = id; }
+  void setPrimary(uint8_t id) override;
 
   // ---- requests
   // Sends a request block (without its length word) to connection `id`, reconnecting
   // (and logging in again from the kept digest) when its link was lost.
-  uint16_t request(uint8_t id, uint8_t function, const Block& block, Block& reply);
+  uint16_t request(uint8_t id, uint8_t function, const Block& block, Block& reply) override;
   // To the preferred, else the default connection.
   uint16_t forward(uint8_t function, const Block& block, Block& reply);
 
@@ -79,20 +76,20 @@ class Shell {
   // redirection) when the drive is already mapped; 89xxh when the server refuses the
   // path.
   uint16_t mapDrive(uint8_t drive, uint8_t id, uint8_t base, const std::string& path,
-                    bool temporary = false);
-  uint16_t unmapDrive(uint8_t drive);
+                    bool temporary = false) override;
+  uint16_t unmapDrive(uint8_t drive) override;
   // The connection and the server path ("VOL:DIR/SUB") a drive leads to.
-  uint16_t drivePath(uint8_t drive, uint8_t& id, std::string& path);
+  uint16_t drivePath(uint8_t drive, uint8_t& id, std::string& path) override;
   // Sets the drive's root to its current directory below the volume (fake root).
   uint16_t setDriveRoot(uint8_t drive, uint8_t depth);
   uint8_t driveRootDepth(uint8_t drive) const;  // FFh: no root set
-  void setCurrentDrive(uint8_t drive) { currentDrive_ = drive; }
+  void setCurrentDrive(uint8_t drive) override { currentDrive_ = drive; }
   uint8_t currentDrive() const { return currentDrive_; }
 
   // ---- directory handles (temporary ones, freed with the connection)
   uint16_t allocTempHandle(uint8_t id, uint8_t base, const std::string& path, uint8_t& handle,
-                           uint8_t& rights);
-  uint16_t freeHandle(uint8_t id, uint8_t handle);
+                           uint8_t& rights) override;
+  uint16_t freeHandle(uint8_t id, uint8_t handle) override;
 
   // ---- printing
   std::array<uint8_t, kCaptureFlagsSize>& captureFlags(int port) { return capture_[static_cast<std::size_t>(port)]; }
@@ -108,11 +105,8 @@ class Shell {
   std::size_t waitingMessages() const { return waiting_.size(); }
 
   // ---- tables (the driver reads and writes these directly)
-  uint8_t* driveConnectionTable() { return driveConn_.data(); }
-  uint8_t* driveHandleTable() { return driveHandle_.data(); }
-  uint8_t* driveFlagTable() { return driveFlags_.data(); }
-  uint8_t* connectionIdTable() { return connTable_.data(); }
-  uint8_t* serverNameTable() { return nameTable_.data(); }
+  ShellTables& tables() override { return t_; }
+  const ShellTables& tables() const override { return t_; }
 
  private:
   struct Connection {
@@ -142,6 +136,8 @@ class Shell {
   bool validId(uint8_t id) const { return id >= 1 && id <= kConnections; }
   uint16_t openLink(uint8_t id);
   uint16_t readServerAddress(uint8_t id, uint8_t* address);
+  // Keeps the server's own number of the connection (what DCh answers).
+  void noteServerConnection(uint8_t id);
   void rankByAddress();
   void dropConnection(uint8_t id);
   uint16_t keyedLogin(uint8_t id, const std::string& user, const uint8_t* digest16);
@@ -154,13 +150,18 @@ class Shell {
   void callRawRequest(ShellRegs& r, ShellBuffers& b);
   void callRedirection(ShellRegs& r, ShellBuffers& b);
   void callBroadcast(ShellRegs& r, ShellBuffers& b);
+  // INT 21h 3Dh / 40h / 3Eh on the job file of a print job (shell_jobfile.cpp).
+  void callJobFile(ShellRegs& r, ShellBuffers& b);
+  void noteCreatedJob(uint8_t id, const uint8_t* request, std::size_t length, const Block& reply);
 
   ServerConnector& connector_;
-  std::array<uint8_t, kDrives> driveConn_{};
-  std::array<uint8_t, kDrives> driveHandle_{};
-  std::array<uint8_t, kDrives> driveFlags_{};
-  std::array<uint8_t, kConnections * kConnectionEntrySize> connTable_{};
-  std::array<uint8_t, kConnections * kServerNameSize> nameTable_{};
+  std::unique_ptr<ShellTables> ownTables_;
+  ShellTables& t_;
+  std::array<uint8_t, kDrives>& driveConn_;
+  std::array<uint8_t, kDrives>& driveHandle_;
+  std::array<uint8_t, kDrives>& driveFlags_;
+  std::array<uint8_t, kConnections * kConnectionEntrySize>& connTable_;
+  std::array<uint8_t, kConnections * kServerNameSize>& nameTable_;
   std::array<Connection, kConnections> conns_;
   std::array<Drive, kDrives> drives_;
   std::array<uint8_t, kSearchVectorSize> searchDrives_{};
@@ -173,7 +174,19 @@ class Shell {
   uint8_t broadcastMode_ = 0;
   std::deque<std::string> waiting_;
   BroadcastCallback broadcastCallback_;
-  uint8_t modeByte_ = kShellModeByte;
+  uint8_t& modeByte_;
+  // The job file of a print job: the queue job it belongs to and where the next write goes.
+  struct JobFile {
+    uint8_t id = 0;                    // connection
+    std::array<uint8_t, 4> queue{};    // queue id as the server sends it
+    std::array<uint8_t, 2> job{};      // job number as the server sends it
+    uint32_t offset = 0;
+  };
+  // The job last created through E3h 68h, whose file "NETQ" opens (once).
+  bool jobWaiting_ = false;
+  JobFile createdJob_;
+  std::map<uint16_t, JobFile> jobFiles_;  // by the handle the shell handed out
+  uint16_t nextJobHandle_ = kFirstJobHandle;
   bool reconnecting_ = false;
 };
 

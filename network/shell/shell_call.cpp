@@ -132,6 +132,11 @@ void Shell::call(ShellRegs& r, ShellBuffers& b) {
     case 0x5F:
       callRedirection(r, b);
       break;
+    case 0x3D:
+    case 0x3E:
+    case 0x40:
+      callJobFile(r, b);
+      break;
     default:
       break;
   }
@@ -166,6 +171,7 @@ void Shell::callConnections(ShellRegs& r, ShellBuffers&) {
         r.setAl(completionByte(code));
         break;
       }
+      noteServerConnection(id);
       rankByAddress();
       if (!inUse(primary_)) primary_ = id;
       r.setAl(0);
@@ -205,6 +211,8 @@ void Shell::callRequest(ShellRegs& r, ShellBuffers& b) {
     waiting_.pop_front();
     reply.push_back(static_cast<uint8_t>(m.size()));
     reply.insert(reply.end(), m.begin(), m.end());
+  } else if (!inUse(effectiveConnection())) {
+    code = kConnectionLost;  // no server to send it to: FFh, as for one out of reach
   } else {
     const uint8_t id = effectiveConnection();
     code = request(id, function, block, reply);
@@ -217,6 +225,8 @@ void Shell::callRequest(ShellRegs& r, ShellBuffers& b) {
       } else if (p[0] == 0x14 && length >= 4 && length >= 4u + p[3]) {
         conns_[id - 1].user.assign(p + 4, p + 4 + p[3]);
         conns_[id - 1].haveDigest = false;
+      } else if (p[0] == 0x68) {
+        noteCreatedJob(id, p, length, reply);
       }
     }
   }
@@ -239,7 +249,8 @@ void Shell::callRawRequest(ShellRegs& r, ShellBuffers& b) {
   block.push_back(static_cast<uint8_t>(r.cx >> 8));
   if (r.cx > 0) block.insert(block.end(), b.in, b.in + r.cx);
   Block reply;
-  const uint16_t code = request(effectiveConnection(), r.al(), block, reply);
+  const uint8_t id = effectiveConnection();
+  const uint16_t code = inUse(id) ? request(id, r.al(), block, reply) : kConnectionLost;
   const std::size_t n = std::min<std::size_t>(reply.size(), r.dx);
   if (n) std::memcpy(b.out, reply.data(), n);
   r.setAl(completionByte(code));

@@ -5,6 +5,7 @@
 // shell writes, and `pointer` the far pointer some functions hand back in ES:SI / ES:BX.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -85,6 +86,25 @@ constexpr std::size_t kSearchVectorSize = 16;
 constexpr uint8_t kDriveFree = 0x00;
 constexpr uint8_t kDrivePermanent = 0x01;
 constexpr uint8_t kDriveTemporary = 0x02;
+
+// The shell's own memory that programs reach by far pointer (EF00h..EF04h, B504h): one
+// block, so that a resident shell can share it with the programs of its workstation (a
+// mapped file, docs/shell.md gives the layout; every member is bytes, no padding).
+struct ShellTables {
+  std::array<uint8_t, kDrives> driveHandle;                           // EF00h, offset 0
+  std::array<uint8_t, kDrives> driveFlags;                            // EF01h, 32
+  std::array<uint8_t, kDrives> driveConn;                             // EF02h, 64
+  std::array<uint8_t, kConnections * kConnectionEntrySize> connTable; // EF03h, 96
+  std::array<uint8_t, kConnections * kServerNameSize> nameTable;      // EF04h, 352
+  uint8_t modeByte;                                                   // B504h, 736
+};
+constexpr std::size_t kShellTablesSize = 737;
+
+// The handles of job files the shell hands out (INT 21h 3Dh "NETQ"): unique among every
+// program of the workstation, above those DOS gives a program's own files.
+constexpr uint16_t kFirstJobHandle = 0x0100;
+constexpr uint16_t kLastJobHandle = 0x7FFF;
+constexpr std::size_t kJobDataChunk = 4096;  // WriteQueueJobData carries at most this
 
 // The shell's answers at the load check.
 constexpr uint8_t kShellMajor = 4;

@@ -9,10 +9,6 @@ const std::vector<HelpTopic>& helpTopics() {
   return topics;
 }
 
-const HelpTopic& helpTopic(int context) {
-  for (const HelpTopic& t : helpTopics())
-    if (t.context == context) return t;
-  return helpTopics().front();
-}
+const HelpTopic& helpTopic(int context) { return findHelpTopic(helpTopics(), context); }
 
 }  // namespace velm::forms

@@ -4,13 +4,11 @@
 
 #include <vector>
 
+#include "helpbook.h"
+
 namespace velm::forms {
 
-struct HelpTopic {
-  int context;
-  const char* title;
-  const char* text;  // lines end in CR LF, for an edit control
-};
+using HelpTopic = velm::HelpTopic;
 
 // All topics, contents first, then by context number.
 const std::vector<HelpTopic>& helpTopics();

@@ -5,6 +5,15 @@
 //   attach SERVER USER PASSWORD
 //                   load with repaired settings, capabilities and error texts, attach and
 //                   log in through the ATTACH dialog, WNETGETUSER, detach through DETACH
+// With a resident shell (BRIVANE_SHELL names the workstation), whose tables another
+// program sees:
+//   attachonly SERVER USER PASSWORD
+//                   attach and log in through ATTACH and leave it so; the shell's mode
+//                   byte (in the workstation's TABLES) through the load, ENABLE, DISABLE
+//                   and WEP
+//   detachseen SERVER USER
+//                   the user another program logged in, the server it attached offered
+//                   by DETACH and detached
 // Dialogs and message boxes are answered by a thread timer, as a person would.
 #include <windows.h>
 
@@ -49,6 +58,8 @@ struct Answers {
   int attempts = 0;                   // OKs given to ATTACH / DETACH; one, then Cancel
   bool tickNoLoad = false;
   int yes = IDNO;                     // the answer to Yes/No boxes
+  bool pressHelp = false;             // press Help in the next ATTACH / DETACH first
+  std::string helpCaption;            // the help window's caption it opened
 };
 Answers answers;
 
@@ -79,6 +90,12 @@ BOOL CALLBACK answerWindow(HWND w, LPARAM) {
     if (answers.tickNoLoad) CheckDlgButton(w, IDC_NOLOAD_DISABLE, BST_CHECKED);
     PostMessageA(w, WM_COMMAND, IDOK, 0);
   } else if (GetDlgItem(w, IDC_SERVER)) {
+    if (answers.pressHelp) {
+      answers.pressHelp = false;
+      SendMessageA(w, WM_COMMAND, IDC_HELP_BUTTON, 0);
+      HWND help = FindWindowA("BrivaneHelp", nullptr);
+      answers.helpCaption = help ? windowText(help) : "no help window";
+    }
     if (answers.attempts++ > 0) {
       PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
       return TRUE;
@@ -257,20 +274,89 @@ int attach(const std::string& server, const std::string& userName, const std::st
 
   answers.password = password;
   answers.attempts = 0;
+  answers.pressHelp = true;
   const INT_PTR attached = DialogBoxParamA(m, "ATTACH", nullptr, proc<AttachProc>(m, 505), 0);
   check(attached == 1, "ATTACH closes with 1");
+  check(answers.helpCaption == "Brivane Help - Attaching to a file server",
+        "Help in ATTACH opens the driver's topic 4070: " + answers.helpCaption);
+  check(FindWindowA("BrivaneHelp", nullptr) == nullptr, "the help window goes with the dialog");
   check(user(m) == userName, "WNETGETUSER after the login: " + user(m));
   connectionsAndQueues(m, server);
 
   answers.attempts = 0;
+  answers.pressHelp = true;
   const INT_PTR detached = DialogBoxParamA(m, "DETACH", nullptr, proc<AttachProc>(m, 506), 0);
   check(detached == 1, "DETACH closes with 1");
+  check(answers.helpCaption == "Brivane Help - Detaching a file server",
+        "Help in DETACH opens the driver's topic 4040: " + answers.helpCaption);
   check(user(m).empty(), "the last attachment is logged out: " + user(m));
 
   disable();
   check(request(0xDE00, 0, 0, 4, 0, 0) == 3, "DISABLE: mode 3");
   proc<Wep>(m, 33)(0);
   check(request(0xDE00, 0, 0, 4, 0, 0) == 0, "WEP puts back the mode saved at the load");
+  FreeLibrary(m);
+  return failures;
+}
+
+// The shell's mode byte, read from the workstation's tables file (the shell's memory).
+constexpr std::size_t kModeByteOffset = 736;
+int modeByte() {
+  const char* ws = std::getenv("BRIVANE_SHELL");
+  if (!ws) return -1;
+  std::string path = std::string("Z:") + ws + "/TABLES";
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  const std::string tables = readFile(path);
+  return tables.size() > kModeByteOffset ? static_cast<unsigned char>(tables[kModeByteOffset]) : -1;
+}
+
+int attachOnly(const std::string& server, const std::string& userName, const std::string& password,
+               bool enhanced) {
+  // The workstation's Windows directory, as the programs after this one find it.
+  writeFile(windir() + "\\SYSTEM.INI", "[386Enh]\r\nFileSysChange=off\r\n");
+  HMODULE m = LoadLibraryA("BRIVANE.DRV");
+  check(m != nullptr, "the driver loads on the resident shell");
+  if (!m) return failures;
+  // Real and standard mode mark the byte 4 while the driver is loaded; enhanced mode
+  // leaves it.
+  const int loaded = enhanced ? 2 : 4;
+  check(modeByte() == loaded, "after the load the mode byte is " + std::to_string(modeByte()));
+  Life enable = proc<Life>(m, 21), disable = proc<Life>(m, 22);
+  Pbr request = proc<Pbr>(m, 1001);
+  const WORD savedMode = request(0xDE00, 0, 0, 4, 0, 0);
+  enable();
+  check(modeByte() == loaded && request(0xDE00, 0, 0, 4, 0, 0) == 0,
+        "ENABLE: messages on, broadcast mode 0, the mode byte unchanged");
+  answers.server = server;
+  answers.user = userName;
+  answers.password = password;
+  answers.attempts = 0;
+  const INT_PTR attached = DialogBoxParamA(m, "ATTACH", nullptr, proc<DLGPROC>(m, 505), 0);
+  check(attached == 1 && user(m) == userName, "attached and logged in: " + user(m));
+  disable();
+  check(modeByte() == loaded && request(0xDE00, 0, 0, 4, 0, 0) == 0,
+        "DISABLE with messages on: broadcast mode 0, the mode byte unchanged");
+  proc<Wep>(m, 33)(0);
+  check(modeByte() == 2, "WEP puts the mode byte back to 2: " + std::to_string(modeByte()));
+  check(request(0xDE00, 0, 0, 4, 0, 0) == savedMode, "WEP puts back the broadcast mode of the load");
+  FreeLibrary(m);
+  return failures;
+}
+
+int detachSeen(const std::string& server, const std::string& userName) {
+  check(modeByte() == 2, "the other program's WEP left the mode byte 2: " + std::to_string(modeByte()));
+  HMODULE m = LoadLibraryA("BRIVANE.DRV");
+  check(m != nullptr, "the driver loads on the resident shell");
+  if (!m) return failures;
+  check(user(m) == userName, "the user the other program logged in: " + user(m));
+  answers.server = server;
+  answers.attempts = 0;
+  const INT_PTR detached = DialogBoxParamA(m, "DETACH", nullptr, proc<DLGPROC>(m, 506), 0);
+  check(detached == 1 && !seen("no " + server), "DETACH offers " + server + " and closes with 1");
+  check(user(m).empty(), "its last attachment logged out: " + user(m));
+  proc<Wep>(m, 33)(0);
   FreeLibrary(m);
   return failures;
 }
@@ -283,6 +369,10 @@ int main(int argc, char** argv) {
   int result = 1;
   if (what == "noshell") result = noShell();
   else if (what == "attach" && argc == 5) result = attach(argv[2], argv[3], argv[4]);
+  else if (what == "attachonly" && argc == 5) {
+    const char* mode = std::getenv("BRIVANE_MODE");
+    result = attachOnly(argv[2], argv[3], argv[4], !mode || std::string(mode) == "enhanced");
+  } else if (what == "detachseen" && argc == 4) result = detachSeen(argv[2], argv[3]);
   else std::fprintf(stderr, "usage: driver_wine_test noshell | attach SERVER USER PASSWORD\n");
   for (const std::string& t : answers.texts) std::printf("  shown: %s\n", t.c_str());
   return result == 0 ? 0 : 1;

@@ -370,6 +370,92 @@ TEST(WorkstationDos, DirectoriesOnANetworkDrive) {
   fs::remove_all(net);
 }
 
+// An E3h request at the shell's register-level call (as real mode reaches it): AL, and
+// the reply's bytes.
+uint8_t bindery(Shell& shell, const std::vector<uint8_t>& request, uint16_t room,
+                std::vector<uint8_t>& reply) {
+  std::vector<uint8_t> in{static_cast<uint8_t>(request.size()), static_cast<uint8_t>(request.size() >> 8)};
+  in.insert(in.end(), request.begin(), request.end());
+  std::vector<uint8_t> out(room + 2u, 0);
+  out[0] = static_cast<uint8_t>(room);
+  out[1] = static_cast<uint8_t>(room >> 8);
+  ShellRegs r;
+  r.ax = 0xE300;
+  ShellBuffers b;
+  b.in = in.data();
+  b.inSize = in.size();
+  b.out = out.data();
+  b.outSize = out.size();
+  shell.call(r, b);
+  reply.assign(out.begin() + 2, out.begin() + 2 + (out[0] | out[1] << 8));
+  return r.al();
+}
+
+// INT 21h 3Dh / 40h / 3Eh: AX, or minus the DOS error when carry is set.
+int fileCall(WorkstationDos& dos, uint16_t ax, uint16_t bx, const std::string& data) {
+  CallerBlock b(dos, data.size() + 1);
+  std::copy(data.begin(), data.end(), b.data());
+  Regs r;
+  r.ax = ax;
+  r.bx = bx;
+  r.cx = static_cast<uint16_t>(data.size());
+  r.ds = b.ptr().seg;
+  r.dx = b.ptr().off;
+  dos.int21(r);
+  return r.carry() ? -static_cast<int>(r.ax) : r.ax;
+}
+
+TEST(WorkstationDos, AJobFileIsWrittenThroughTheHandleTheShellHandsOut) {
+  const fs::path net = fs::temp_directory_path() / "dos_job_file";
+  fs::remove_all(net);
+  server::InitOptions init;
+  init.server = "FS1";
+  init.supervisorPassword = "Dos-Test-Secret";
+  init.queues = {"LASER"};
+  std::string error;
+  ASSERT_TRUE(server::initServer(net, init, &error)) << error;
+  auto connector = makeLocalConnector(net.string(), error);
+  ASSERT_TRUE(connector) << error;
+  for (Mode mode : {Mode::real, Mode::standard, Mode::enhanced}) {
+    SCOPED_TRACE(modeName(mode));
+    Shell shell(*connector);
+    uint8_t id = 0;
+    ASSERT_EQ(shell.attach("FS1", id), 0);
+    ASSERT_EQ(shell.login(id, "SUPERVISOR", "Dos-Test-Secret"), 0);
+    // Standard mode reaches the file calls through the DOS extender, which translates them.
+    WorkstationDos dos(&shell, MachineSettings(mode));
+    EXPECT_EQ(fileCall(dos, 0x3D02, 0, "NETQ"), -2) << "no job created yet";
+
+    std::vector<uint8_t> reply;
+    ASSERT_EQ(bindery(shell, {0x35, 0x00, 0x03, 5, 'L', 'A', 'S', 'E', 'R'}, 56, reply), 0);
+    std::vector<uint8_t> create{0x68, reply[0], reply[1], reply[2], reply[3]};
+    std::vector<uint8_t> record(256, 0);
+    std::fill(record.begin() + 6, record.begin() + 16, uint8_t{0xFF});
+    record[27] = 0x20;
+    create.insert(create.end(), record.begin(), record.end());
+    const std::vector<uint8_t> queue(reply.begin(), reply.begin() + 4);
+    ASSERT_EQ(bindery(shell, create, 261, reply), 0);
+    ASSERT_GE(reply.size(), 24u);
+    const uint8_t jobHi = reply[22], jobLo = reply[23];
+
+    const int handle = fileCall(dos, 0x3D02, 0, "netq");
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(fileCall(dos, 0x3D02, 0, "NETQ"), -2) << "the file of one job opens once";
+    EXPECT_EQ(fileCall(dos, 0x3D02, 0, "OTHER"), -2);
+    EXPECT_EQ(fileCall(dos, 0x4000, static_cast<uint16_t>(handle), "HELLO WORLD"), 11);
+    const std::string big(5000, 'x');  // more than one request's worth
+    EXPECT_EQ(fileCall(dos, 0x4000, static_cast<uint16_t>(handle), big), 5000);
+    EXPECT_EQ(fileCall(dos, 0x3E00, static_cast<uint16_t>(handle), ""), 0);
+    EXPECT_EQ(fileCall(dos, 0x4000, static_cast<uint16_t>(handle), "late"), -6);
+    EXPECT_EQ(fileCall(dos, 0x3E00, static_cast<uint16_t>(handle), ""), -6);
+
+    ASSERT_EQ(bindery(shell, {0x78, queue[0], queue[1], queue[2], queue[3], jobHi, jobLo}, 10, reply), 0);
+    ASSERT_GE(reply.size(), 10u);
+    EXPECT_EQ(reply[6] << 24 | reply[7] << 16 | reply[8] << 8 | reply[9], 5011);
+  }
+  fs::remove_all(net);
+}
+
 }  // namespace
 }  // namespace dos
 }  // namespace brivane

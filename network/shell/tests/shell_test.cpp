@@ -244,6 +244,25 @@ TEST_F(ShellFixture, RequestsGoToThePreferredElseDefaultServer) {
   EXPECT_EQ(net.servers["FS2"].seen.size(), 2u);
 }
 
+TEST_F(ShellFixture, RequestsWithoutAnAttachedServerAnswerFFh) {
+  // FFh as for a server that cannot be reached: the driver maps it to its own "cannot
+  // attach" and "network error", never to a WNet code below 81 as 01h (8801h) would be.
+  std::vector<uint8_t> back;
+  EXPECT_EQ(shellCall(0xE3, {0x3D, 0, 4}, 100, back), 0xFF);
+  EXPECT_EQ(back[0], 0);  // no reply bytes
+  ShellRegs r = regs(0xF217);
+  std::vector<uint8_t> in{0x11}, out(4, 0xCC);
+  ShellBuffers b;
+  b.in = in.data();
+  b.inSize = in.size();
+  b.out = out.data();
+  b.outSize = out.size();
+  r.cx = 1;
+  r.dx = 4;
+  shell.call(r, b);
+  EXPECT_EQ(r.al(), 0xFF);
+}
+
 TEST_F(ShellFixture, KeyedLoginAndReloginAfterALostLink) {
   const uint8_t a = attach("FS1");
   EXPECT_EQ(shell.login(a, "admin", "wrong"), 0x89FF);
@@ -501,9 +520,14 @@ TEST_F(ShellFixture, AttachASlotTheCallerFilled) {
   e[0] = 0xFF;
   std::memcpy(e + 2, addr(2).data(), 12);
   std::memcpy(shell.serverNameTable() + 48, "FS2", 3);
+  net.servers["FS2"].nextConnection = 7;
   EXPECT_EQ(call(0xF100, 2).al(), 0);
   EXPECT_TRUE(shell.inUse(2));
   EXPECT_EQ(shell.findServer("fs2"), 2);
+  // DCh then names the server's own number of the connection (the driver asks the
+  // server about its user by it), not the slot.
+  call(0xF000, 2);
+  EXPECT_EQ(call(0xDC00).al(), 7);
   EXPECT_EQ(call(0xF100, 2).al(), 0xF8);  // already attached
   e = shell.connectionIdTable() + 64;
   e[0] = 0xFF;

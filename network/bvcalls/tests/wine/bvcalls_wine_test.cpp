@@ -4,6 +4,9 @@
 // properties, a home directory with a trustee and a space limit, map a drive to it and
 // reach a file on that drive through the path resolver.
 // The daemon must run and BRIVANE_NET / BRIVANE_WORKSTATION name it (wine_fixture.sh).
+//   bvcalls_wine_test primary SERVER
+//                   only: the primary connection is SERVER, logged in (the workstation's
+//                   resident shell, attached by another program; driver_fixture.sh)
 #include <windows.h>
 
 #include <cstdint>
@@ -37,12 +40,31 @@ F op(int ordinal) {
 
 }  // namespace
 
-int main() {
+// The primary connection's server is `server` and its user may read the bindery.
+int primaryIs(const std::string& server) {
+  using Init = uint16_t (*)(void*, void*);
+  using Primary = uint16_t (*)(uint16_t*);
+  using ServerName = uint16_t (*)(uint16_t, char*);
+  using GetObjectId = uint16_t (*)(uint16_t, const char*, uint16_t, uint32_t*);
+  check(op<Init>(377)(nullptr, nullptr) == 0, "BVCALLSINIT");
+  uint16_t conn = 0;
+  check(op<Primary>(15)(&conn) == 0 && conn != 0, "a primary connection");
+  char name[48] = {};
+  const uint16_t rc = op<ServerName>(7)(conn, name);
+  check(rc == 0 && server == name, ("the primary server is " + server + ": " + name).c_str(), rc);
+  uint32_t id = 0;
+  const uint16_t found = op<GetObjectId>(25)(conn, "SUPERVISOR", 0x0100, &id);
+  check(found == 0, "logged in: SUPERVISOR's id", found);
+  return failures == 0 ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
   library = LoadLibraryA("BVCALLS.DLL");
   if (!library) {
     std::printf("FAIL BVCALLS.DLL does not load\n");
     return 1;
   }
+  if (argc == 3 && std::string(argv[1]) == "primary") return primaryIs(argv[2]);
   using Init = uint16_t (*)(void*, void*);
   using Primary = uint16_t (*)(uint16_t*);
   using ServerName = uint16_t (*)(uint16_t, char*);

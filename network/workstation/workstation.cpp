@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "resident_shell.h"
 #include "shell_codes.h"
 #include "tcp_link.h"
 
@@ -39,11 +40,11 @@ std::unique_ptr<ServerConnector> makeConnector(const NetConfig& config, std::str
 
 std::unique_ptr<Workstation> startWorkstation(const NetConfig& config,
                                               const WorkstationSettings& settings,
-                                              std::string& error) {
+                                              std::string& error, ShellTables* tables) {
   auto w = std::make_unique<Workstation>();
   w->connector = makeConnector(config, error);
   if (!w->connector) return nullptr;
-  w->shell = std::make_unique<Shell>(*w->connector);
+  w->shell = std::make_unique<Shell>(*w->connector, tables);
   for (const std::string& server : settings.servers) {
     uint8_t id = 0;
     if (w->shell->attach(server, id) != kOk) continue;
@@ -55,6 +56,14 @@ std::unique_ptr<Workstation> startWorkstation(const NetConfig& config,
   if (!settings.primary.empty()) {
     if (uint8_t p = w->shell->findServer(settings.primary)) w->shell->setPrimary(p);
   }
+  return w;
+}
+
+std::unique_ptr<Workstation> connectWorkstation(const std::string& folder, std::string& error) {
+  auto shell = connectResidentShell(folder, error);
+  if (!shell) return nullptr;
+  auto w = std::make_unique<Workstation>();
+  w->resident = std::move(shell);
   return w;
 }
 
