@@ -1,9 +1,11 @@
 #include "restrpages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "errmsg.h"
 #include "msgbox.h"
@@ -23,6 +25,9 @@ constexpr uint16_t kUnknownConnections = 250;
 // before expiration fill it in: 99 is 1999, 126 is 2026. A two-digit limit would leave
 // no year after 1999 to type, and would clear the year the days field has just filled.
 constexpr int32_t kYearHigh = 255;
+
+constexpr DateFields kAccountDate{IDC_ACT_MONTH, IDC_ACT_DAY, IDC_ACT_YEAR};
+constexpr DateFields kPasswordDate{IDC_PWD_MONTH, IDC_PWD_DAY, IDC_PWD_YEAR};
 
 bool numberChars(const std::string& text) {
   for (char ch : text)
@@ -169,39 +174,56 @@ void AccountPage::open(const CHANGES& g) {
   }
 }
 
-void AccountPage::onEdit(int id) {
-  if (filling()) return;
-  const int dateIndex = id == IDC_ACT_MONTH ? 0 : id == IDC_ACT_DAY ? 1 : id == IDC_ACT_YEAR ? 2 : -1;
-  if (dateIndex >= 0) {
-    int16_t& remembered = vals.lacctexp[dateIndex];
-    if (vals.facctexp[0] != 0 && !c_.text(id).empty()) {
-      clear(id);
-      show(IDS_YOU_CANNOT_ENTER_DATES_IF, MbIcon::Exclamation);
-      return;
-    }
-    if (!numeric(id)) {
-      remembered = 0;
-      return;
-    }
-    static constexpr int32_t kHigh[3] = {12, 31, kYearHigh};
-    remembered = inRange(id, 1, kHigh[dateIndex]) ? static_cast<int16_t>(number(id)) : 0;
+bool DetailPage::checkDateField(const DateFields& f, int id, int16_t (&typed)[3], bool off,
+                                int offText) {
+  const int part = f.index(id);
+  if (part < 0) return false;
+  if (off && !c_.text(id).empty()) {
+    clear(id);
+    show(offText, MbIcon::Exclamation);
+    return true;
+  }
+  if (!numeric(id)) {
+    typed[part] = 0;
+    return true;
+  }
+  static constexpr int32_t kHigh[3] = {12, 31, kYearHigh};
+  typed[part] = inRange(id, 1, kHigh[part]) ? static_cast<int16_t>(number(id)) : 0;
+  return true;
+}
+
+void DetailPage::showDaysAhead(const DateFields& f, int16_t (&typed)[3], bool valid,
+                               int32_t days) {
+  if (!valid) {
+    for (int id : {f.month, f.day, f.year}) clear(id);
+    typed[0] = typed[1] = typed[2] = 0;
     return;
   }
+  const PageDate d = dateAfter(today, days);
+  setNumber(f.month, d.month);
+  setNumber(f.day, d.day);
+  setNumber(f.year, d.year);
+  typed[0] = static_cast<int16_t>(d.month);
+  typed[1] = static_cast<int16_t>(d.day);
+  typed[2] = static_cast<int16_t>(d.year);
+}
+
+int DetailPage::dateParts(const DateFields& f, uint8_t (&date)[3]) const {
+  const int32_t parts[3] = {number(f.month), number(f.day), number(f.year)};
+  for (int i = 0; i < 3; ++i) date[i] = static_cast<uint8_t>(parts[i]);
+  return (parts[0] != 0) + (parts[1] != 0) + (parts[2] != 0);
+}
+
+void AccountPage::onEdit(int id) {
+  if (filling()) return;
+  if (checkDateField(kAccountDate, id, vals.lacctexp, vals.facctexp[0] != 0,
+                     IDS_YOU_CANNOT_ENTER_DATES_IF))
+    return;
   switch (id) {
     case IDC_ACT_DAYS:
       if (!numeric(IDC_ACT_DAYS)) return;
-      if (inRange(IDC_ACT_DAYS, 1, 365)) {
-        const PageDate d = dateAfter(today, number(IDC_ACT_DAYS));
-        setNumber(IDC_ACT_MONTH, d.month);
-        setNumber(IDC_ACT_DAY, d.day);
-        setNumber(IDC_ACT_YEAR, d.year);
-        vals.lacctexp[0] = static_cast<int16_t>(d.month);
-        vals.lacctexp[1] = static_cast<int16_t>(d.day);
-        vals.lacctexp[2] = static_cast<int16_t>(d.year);
-      } else {
-        for (int f : {IDC_ACT_MONTH, IDC_ACT_DAY, IDC_ACT_YEAR}) clear(f);
-        vals.lacctexp[0] = vals.lacctexp[1] = vals.lacctexp[2] = 0;
-      }
+      showDaysAhead(kAccountDate, vals.lacctexp, inRange(IDC_ACT_DAYS, 1, 365),
+                    number(IDC_ACT_DAYS));
       return;
     case IDC_ACT_BALANCE:
     case IDC_ACT_LOWLIMIT:
@@ -260,13 +282,11 @@ bool AccountPage::ok(CHANGES& g) {
     r.acctExpiryDate[0] = r.acctExpiryDate[1] = r.acctExpiryDate[2] = 0;
     r.facctExpiryDate = 2;
   } else {
-    const int32_t m = number(IDC_ACT_MONTH), d = number(IDC_ACT_DAY), y = number(IDC_ACT_YEAR);
-    const int set = (m != 0) + (d != 0) + (y != 0);
+    uint8_t date[3];
+    const int set = dateParts(kAccountDate, date);
     if (set == 3) {
       r.facctExpiryDate = 1;
-      r.acctExpiryDate[0] = static_cast<uint8_t>(m);
-      r.acctExpiryDate[1] = static_cast<uint8_t>(d);
-      r.acctExpiryDate[2] = static_cast<uint8_t>(y);
+      std::copy(std::begin(date), std::end(date), r.acctExpiryDate);
     } else if (set > 0) {
       show(IDS_YOU_MUST_HAVE_MONTH_DAY, MbIcon::Exclamation);
       return false;
@@ -347,22 +367,9 @@ void PasswordPage::open(const CHANGES& g) {
 
 void PasswordPage::onEdit(int id) {
   if (filling()) return;
-  const int dateIndex = id == IDC_PWD_MONTH ? 0 : id == IDC_PWD_DAY ? 1 : id == IDC_PWD_YEAR ? 2 : -1;
-  if (dateIndex >= 0) {
-    int16_t& remembered = vals.lpwdexp[dateIndex];
-    if (vals.fpwdexp[0] != 0 && !c_.text(id).empty()) {
-      clear(id);
-      show(IDS_YOU_CANNOT_ENTER_DATES_IF_1405, MbIcon::Exclamation);
-      return;
-    }
-    if (!numeric(id)) {
-      remembered = 0;
-      return;
-    }
-    static constexpr int32_t kHigh[3] = {12, 31, kYearHigh};
-    remembered = inRange(id, 1, kHigh[dateIndex]) ? static_cast<int16_t>(number(id)) : 0;
+  if (checkDateField(kPasswordDate, id, vals.lpwdexp, vals.fpwdexp[0] != 0,
+                     IDS_YOU_CANNOT_ENTER_DATES_IF_1405))
     return;
-  }
   if (id == IDC_PWD_MINLEN) {
     if (!numeric(id)) {
       vals.lminpass = 0;
@@ -374,20 +381,9 @@ void PasswordPage::onEdit(int id) {
       vals.ldays = 0;
       return;
     }
-    if (inRange(id, 1, 365)) {
-      vals.ldays = static_cast<int16_t>(number(id));
-      const PageDate d = dateAfter(today, vals.ldays);
-      setNumber(IDC_PWD_MONTH, d.month);
-      setNumber(IDC_PWD_DAY, d.day);
-      setNumber(IDC_PWD_YEAR, d.year);
-      vals.lpwdexp[0] = static_cast<int16_t>(d.month);
-      vals.lpwdexp[1] = static_cast<int16_t>(d.day);
-      vals.lpwdexp[2] = static_cast<int16_t>(d.year);
-    } else {
-      vals.ldays = 0;
-      for (int f : {IDC_PWD_MONTH, IDC_PWD_DAY, IDC_PWD_YEAR}) clear(f);
-      vals.lpwdexp[0] = vals.lpwdexp[1] = vals.lpwdexp[2] = 0;
-    }
+    const bool valid = inRange(id, 1, 365);
+    vals.ldays = valid ? static_cast<int16_t>(number(id)) : 0;
+    showDaysAhead(kPasswordDate, vals.lpwdexp, valid, vals.ldays);
   }
 }
 
@@ -407,13 +403,11 @@ bool PasswordPage::ok(CHANGES& g) {
   const bool periodic = c_.checked(IDC_PWD_PERIODIC);
   r.freqPw = required ? 1 : 0;
   if (periodic) {
-    const int32_t m = number(IDC_PWD_MONTH), d = number(IDC_PWD_DAY), y = number(IDC_PWD_YEAR);
-    const int set = (m != 0) + (d != 0) + (y != 0);
+    uint8_t date[3];
+    const int set = dateParts(kPasswordDate, date);
     if (set == 3) {
       r.fpwExpiryDate = 1;
-      r.pwExpiryDate[0] = static_cast<uint8_t>(m);
-      r.pwExpiryDate[1] = static_cast<uint8_t>(d);
-      r.pwExpiryDate[2] = static_cast<uint8_t>(y);
+      std::copy(std::begin(date), std::end(date), r.pwExpiryDate);
     } else if (set > 0 || (individual() && required)) {
       show(IDS_YOU_MUST_HAVE_MONTH_DAY_1402, set > 0 ? MbIcon::Exclamation : MbIcon::Information);
       return false;

@@ -79,6 +79,12 @@ void displayDate(PageControls& controls, int box_mon, int box_day, int box_year,
 // What the detail pages share: the controls, the message boxes, the command in progress,
 // today's date, and the guard that keeps the page's own changes of a field from being
 // checked as if the user typed them.
+// The three fields of a date on a page (account or password expiration).
+struct DateFields {
+  int month, day, year;
+  int index(int id) const { return id == month ? 0 : id == day ? 1 : id == year ? 2 : -1; }
+};
+
 class DetailPage {
  public:
   DetailPage(PageControls& controls, MessageBoxes* boxes, int16_t menuItem)
@@ -104,6 +110,17 @@ class DetailPage {
   bool inRange(int id, int32_t lo, int32_t hi);
   void show(int textId, MbIcon icon);
   bool filling() const { return filling_; }
+
+  // A date field's check while typing: with the dates switched off (`off`) any text is
+  // cleared with `offText`; otherwise the range of its part (month 1-12, day 1-31, year
+  // from 1900). `typed` keeps each part last typed (0 when none). False when `id` is not
+  // one of the date's fields.
+  bool checkDateField(const DateFields& f, int id, int16_t (&typed)[3], bool off, int offText);
+  // The date `days` days after today into the fields and `typed`; with `valid` false the
+  // fields and `typed` are emptied.
+  void showDaysAhead(const DateFields& f, int16_t (&typed)[3], bool valid, int32_t days);
+  // The date the fields hold and how many of its parts are set (0..3).
+  int dateParts(const DateFields& f, uint8_t (&date)[3]) const;
   PageControls& c_;
   MessageBoxes* boxes_;
   int16_t menuItem_;
