@@ -42,6 +42,16 @@ void initOverwriteBox(HWND hDlg, int id, const DialogHost& host, int16_t overwri
   }
 }
 
+// Greys the button `id`. A button that holds the keyboard focus when it goes grey leaves
+// the dialog without one (Return and Tab then reach nothing): the focus goes to the list
+// `list` first.
+void greyButton(HWND hDlg, int id, int list) {
+  const HWND button = GetDlgItem(hDlg, id);
+  if (button != nullptr && GetFocus() == button)
+    SendMessageA(hDlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(hDlg, list)), TRUE);
+  enableItem(hDlg, id, false);
+}
+
 // ---- DLG_EN_GROUP
 
 struct GroupsParams {
@@ -69,7 +79,7 @@ INT_PTR groupsInit(HWND hDlg, LPARAM lParam) {
 }
 
 void groupsInsert(HWND hDlg, GroupsParams& p) {
-  enableItem(hDlg, IDC_ENGROUP_INSERT, false);
+  greyButton(hDlg, IDC_ENGROUP_INSERT, IDC_ENGROUP_AVAILABLE);
   const std::string name = selectedListText(hDlg, IDC_ENGROUP_AVAILABLE);
   // Ten groups are refused whatever is selected.
   if (name.empty() && p.form.chosen().size() < static_cast<std::size_t>(kMaxGroups)) return;
@@ -82,7 +92,7 @@ void groupsInsert(HWND hDlg, GroupsParams& p) {
 }
 
 void groupsDelete(HWND hDlg, GroupsParams& p) {
-  enableItem(hDlg, IDC_ENGROUP_DELETE, false);
+  greyButton(hDlg, IDC_ENGROUP_DELETE, IDC_ENGROUP_CHOSEN);
   const std::string name = selectedListText(hDlg, IDC_ENGROUP_CHOSEN);
   if (name.empty()) return;
   p.form.remove(name);

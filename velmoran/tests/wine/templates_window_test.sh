@@ -2,8 +2,8 @@
 # Template editing in VELMORAN.EXE as a person does it: under Wine on an X server of its
 # own (Xvfb), real key events (xdotool), against a daemon. File > New Templates, a file
 # named, a template STAFF typed into the list, an account expiration and a minimum
-# password length entered on the restriction pages, Close, the changes saved over the
-# file; the file then holds exactly the bytes `velmoran template set` writes for the same
+# password length entered on the restriction pages, a group of the server inserted through
+# the summary page's Groups button, Close, the changes saved over the file; the file then holds exactly the bytes `velmoran template set` writes for the same
 # values. With VELM_SHOT_DIR set, pictures of the live pages go there.
 # Usage: templates_window_test.sh NATIVE_BIN_DIR WINDOWS_BIN_DIR WINE_PREFIX
 # Exits 77 (skipped) when the Windows program, Wine, Xvfb or xdotool is missing.
@@ -43,6 +43,7 @@ window() {
 }
 keys() { xdotool key --delay 120 "$@"; }
 text() { xdotool type --delay 80 "$1"; }
+probe() { wine "$winbin/WINTEXT.EXE" "$@" 2>/dev/null | tr -d '\r'; }
 shot() { [ -n "${VELM_SHOT_DIR:-}" ] && import -window root "$VELM_SHOT_DIR/$1.png" 2>/dev/null || true; }
 
 printf 'Templ-Window-1\n' > "$work/pw"
@@ -54,6 +55,7 @@ port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/serve.out")
 export BRIVANE_NET="tcp:127.0.0.1:$port" BRIVANE_WORKSTATION="$work/workstation.ini"
 export VELMORAN_WINDIR="$work/windows"
 "$bin/brivane" login FS1 SUPERVISOR --password-file "$work/pw" >/dev/null
+"$bin/velmoran" group new STAFFGRP >/dev/null
 mkdir "$work/run"
 cd "$work/run"
 
@@ -97,6 +99,23 @@ text 8
 shot live_password
 keys Return
 window 'Account Restrictions for STAFF' >/dev/null
+# Groups...: the server's group inserted into the list the template gives.
+keys alt+g
+window 'Identify Currently Existing Groups' >/dev/null
+keys alt+a Home Down
+sleep 0.3
+# Insert moves the group over and goes grey: Return must still reach OK.
+keys alt+i
+sleep 0.3
+shot live_groups
+[ "$(probe 'Identify Currently Existing Groups' items:110)" = STAFFGRP ] ||
+  fail "the chosen groups: $(probe 'Identify Currently Existing Groups' items:110)"
+keys Return
+waitfor "! xdotool search --name '^Identify Currently Existing Groups\$' >/dev/null" 50 ||
+  fail "Return after Insert did not close the groups dialog"
+window 'Account Restrictions for STAFF' >/dev/null
+[ "$(probe 'Account Restrictions for STAFF' items:531)" = STAFFGRP ] ||
+  fail "the summary's groups: $(probe 'Account Restrictions for STAFF' items:531)"
 shot live_summary
 keys Return
 window 'List of Templates' >/dev/null
@@ -117,7 +136,7 @@ waitfor "[ \"\$(ls | grep -c '^~VT')\" = 0 ]" 50 || fail "the working copy staye
 "$bin/velmoran" template new expected.tmp >/dev/null
 "$bin/velmoran" template set expected.tmp STAFF facctExpiryDate=1 'acctExpiryDate[0]=12' \
   'acctExpiryDate[1]=31' 'acctExpiryDate[2]=130' freqPw=1 fminPwLength=1 minPwLength=8 \
-  fpwExpiryDate=2 freqPwChg=0 fpwDays=1 funiqPw=0 >/dev/null
+  fpwExpiryDate=2 freqPwChg=0 fpwDays=1 funiqPw=0 fgroups=1 numGroups=1 group[0]=STAFFGRP >/dev/null
 cmp STAFF.TMP expected.tmp || fail "STAFF.TMP: $(cat STAFF.TMP) expected: $(cat expected.tmp)"
 
 xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main" 2>/dev/null || true
