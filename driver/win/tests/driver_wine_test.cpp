@@ -180,6 +180,7 @@ using GetError = WORD(WINAPI*)(LPINT);
 using OpenJob = WORD(WINAPI*)(LPCSTR, LPCSTR, WORD, LPINT);
 using CloseJob = WORD(WINAPI*)(WORD, LPINT, LPSTR);
 using AbortJob = WORD(WINAPI*)(WORD, LPCSTR);
+using WriteJob = WORD(WINAPI*)(HANDLE, LPCSTR, LPINT);
 
 std::string connection(HMODULE m, const char* local, WORD& result) {
   char remote[128] = {};
@@ -207,6 +208,9 @@ void printJobs(HMODULE m, const std::string& queue) {
   int handle = 0, job = 0;
   char name[49] = {};
   check(open("LPT1", "Wine job", 1, &handle) == 0 && handle != 0, "WNETOPENJOB LPT1");
+  int size = 4;
+  check(proc<WriteJob>(m, 24)(nullptr, "data", &size) == 1,
+        "WNETWRITEJOB: not supported, the caller writes to the handle");
   check(close(static_cast<WORD>(handle), &job, name) == 0 && std::string(name) == "LASER",
         "WNETCLOSEJOB gives the job number and the queue LASER");
   check(queuedJobs(m, queue) == 1, "the job waits in the queue");
