@@ -50,12 +50,17 @@ FarPtr capturePointer(const uint8_t* flags, std::size_t at) {
 std::vector<uint8_t> printerString(Driver& d, FarPtr block) {
   if (block.null()) return {};
   // The shell keeps the strings in its own (conventional) memory: the pointer is a
-  // real-mode address whatever mode the driver runs in.
-  const uint8_t* head = d.dos.memory().real(block.seg, block.off, 4);
+  // real-mode address, except where the driver's translation of the capture flags gave
+  // the segment a selector (standard mode).
+  auto at = [&](std::size_t len) {
+    return d.translationMode ? d.dos.resolve(block, len)
+                             : d.dos.memory().real(block.seg, block.off, len);
+  };
+  const uint8_t* head = at(4);
   if (!head) return {};
   const std::size_t n = static_cast<std::size_t>(head[2] | head[3] << 8);
   if (n == 0) return {};
-  const uint8_t* text = d.dos.memory().real(block.seg, block.off, 4 + n);
+  const uint8_t* text = at(4 + n);
   if (!text) return {};
   return std::vector<uint8_t>(text + 4, text + 4 + n);
 }

@@ -21,7 +21,7 @@ constexpr uint16_t kJobInUse = 0xFFFF;
 struct OpenJob {
   uint16_t inUse = 0;   // FFFFh while the entry holds an open job
   uint16_t handle = 0;  // the job file's DOS handle: the caller's name for the job
-  uint16_t job = 0;     // the job number (native)
+  uint16_t job = 0;     // the job number, native (the server sends it high byte first)
   std::array<uint8_t, 4> queue{};
   uint16_t connection = 0;
   brivane::dos::FarPtr reset{};  // the port's reset string block at open time, 0:0 none
@@ -48,6 +48,9 @@ struct WatchSlot {
 };
 
 struct PrintState {
+  // The open jobs, cleared the first time a job is opened.
+  OpenJobTable jobs;
+  bool jobTableReady = false;
   // The capture flags a new job takes: read afresh for a port name, kept for other names.
   std::array<uint8_t, kCaptureFlagsSize> captureFlags{};
   std::array<WatchSlot, kWatchSlots> watch{};

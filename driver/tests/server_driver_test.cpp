@@ -2,6 +2,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "caller_block.h"
 #include "connections.h"
 #include "database.h"
 #include "driver_strings.h"
@@ -13,6 +14,7 @@
 #include "requests.h"
 #include "restore.h"
 #include "restore_table.h"
+#include "job_files.h"
 #include "print_jobs.h"
 #include "server_fixture.h"
 #include "shellcalls.h"
@@ -406,6 +408,150 @@ TEST(DriverOnServer, QueueDataOfAServerQueue) {
   EXPECT_EQ(wnetLockQueueData(d, "FS1/NOSUCH", nullptr, again), WNET_BAD_QUEUE);
   EXPECT_EQ(wnetLockQueueData(d, "LPT3", nullptr, again), WNET_NOT_CONNECTED);
   EXPECT_EQ(getPreferredConnection(d), 0);
+}
+
+// The caller's own write to the job file's handle, as the spooler makes it.
+bool writeHandle(ServerWorkstation& w, uint16_t handle, const std::string& data) {
+  brivane::dos::CallerBlock b(*w.dos, data.size());
+  if (!b.ok()) return false;
+  std::memcpy(b.data(), data.data(), data.size());
+  Regs r;
+  r.ax = 0x4000;
+  r.bx = handle;
+  r.cx = static_cast<uint16_t>(data.size());
+  r.ds = b.ptr().seg;
+  r.dx = b.ptr().off;
+  w.dos->int21(r);
+  return !r.carry() && r.ax == data.size();
+}
+
+// The setup and reset string blocks in the shell's conventional memory (one segment, as
+// the shell keeps them), their far addresses put into the capture flags (+45 and +49:
+// offset word, then segment word).
+void putPrinterStrings(ServerWorkstation& w, std::array<uint8_t, 63>& flags,
+                       const std::string& setup, const std::string& reset) {
+  uint16_t seg = 0;
+  ASSERT_TRUE(w.dos->memory().allocate(8, seg));
+  const std::pair<std::size_t, const std::string*> strings[] = {{45, &setup}, {49, &reset}};
+  uint16_t off = 0;
+  for (const auto& [at, text] : strings) {
+    uint8_t* block = w.dos->memory().real(seg, off, 4 + text->size());
+    ASSERT_NE(block, nullptr);
+    block[2] = static_cast<uint8_t>(text->size());
+    std::memcpy(block + 4, text->data(), text->size());
+    flags[at] = static_cast<uint8_t>(off);
+    flags[at + 1] = 0;
+    flags[at + 2] = static_cast<uint8_t>(seg);
+    flags[at + 3] = static_cast<uint8_t>(seg >> 8);
+    off = 0x40;
+  }
+}
+
+std::vector<uint16_t> queueJobs(Driver& d, const ObjectId& queue) {
+  std::vector<uint16_t> list;
+  EXPECT_EQ(getQueueJobList(d, queue, list), 0);
+  return list;
+}
+
+TEST(DriverOnServer, PrintJobsThroughTheJobFile) {
+  for (Mode mode : {Mode::real, Mode::standard, Mode::enhanced}) {
+    SCOPED_TRACE(brivane::dos::modeName(mode));
+    ServerWorkstation w(mode);
+    Driver& d = *w.driver;
+    ASSERT_TRUE(loadDriver(d, 1));
+    Jobs jobs(w);
+    ASSERT_EQ(wnetAddConnection(d, "FS1/LASER", "", "LPT2"), WNET_SUCCESS);
+    ASSERT_EQ(wnetWatchQueue(d, 55, "LPT2", nullptr, 7), WNET_SUCCESS);
+    auto& lpt2 = w.shell->captureFlags(1);
+    lpt2[1] = 0x80;  // banner
+    lpt2[2] = 4;     // tab size
+    lpt2[5] = 2;     // form
+    std::memcpy(lpt2.data() + 7, "WEEKLY", 6);
+    std::memcpy(lpt2.data() + 29, "LETTER", 6);
+    const std::string setup = "\x1B" "E\x1B(s12H", reset = "\x1B" "E";
+    putPrinterStrings(w, lpt2, setup, reset);
+
+    // Open, write through the handle, close: the job waits in the queue.
+    uint16_t handle = 0;
+    ASSERT_EQ(wnetOpenJob(d, "LPT2", "Quarterly report", 3, handle), WNET_SUCCESS);
+    EXPECT_EQ(d.print.jobs.inUse(), 1u);
+    const std::string document = "Page one\r\n\f";
+    ASSERT_TRUE(writeHandle(w, handle, document));
+    w.platform.posted.clear();
+    uint16_t job = 0;
+    char queueName[49] = "x";
+    ASSERT_EQ(wnetCloseJob(d, handle, &job, queueName), WNET_SUCCESS);
+    EXPECT_STREQ(queueName, "LASER");
+    EXPECT_EQ(w.platform.posted.size(), 1u) << "watchers are told at once";
+    EXPECT_EQ(d.print.jobs.inUse(), 0u);
+    EXPECT_EQ(getPreferredConnection(d), 0);
+    // The job number comes back native: the one the queue lists, the one hold takes.
+    EXPECT_EQ(queueJobs(d, jobs.laser), std::vector<uint16_t>{job});
+    uint8_t code = 0;
+    const auto r = jobs.record(job, code);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(r[25], 2);
+    EXPECT_EQ(r[27], 0) << "started: the entry is closed";
+    EXPECT_STREQ(reinterpret_cast<const char*>(&r[54]), "Quarterly report");
+    const uint8_t* c = r.data() + 104;
+    EXPECT_EQ(c[1], 4);
+    EXPECT_EQ(c[2] << 8 | c[3], 3);
+    EXPECT_EQ(c[5], 0x80);
+    EXPECT_STREQ(reinterpret_cast<const char*>(c + 10), "LETTER");
+    EXPECT_STREQ(reinterpret_cast<const char*>(c + 32), "SUPERVISOR");
+    EXPECT_STREQ(reinterpret_cast<const char*>(c + 45), "WEEKLY");
+    EXPECT_EQ(wnetHoldJob(d, "FS1/LASER", job), WNET_SUCCESS);
+    EXPECT_EQ(wnetReleaseJob(d, "FS1/LASER", job), WNET_SUCCESS);
+
+    // Printed byte for byte: setup string, document, reset string.
+    jobs.takeForPrinting();
+    EXPECT_EQ(jobs.printing.job, job);
+    std::filesystem::path output;
+    std::string error;
+    ASSERT_TRUE(jobs.printer->finish(jobs.printing, &output, &error)) << error;
+    std::ifstream in(output, std::ios::binary);
+    const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(printed, setup + document + reset);
+
+    // A queue name takes the flags last read for a port; abort leaves no job.
+    ASSERT_EQ(wnetOpenJob(d, "FS1/LASER", "Draft", 1, handle), WNET_SUCCESS);
+    ASSERT_TRUE(writeHandle(w, handle, "draft"));
+    EXPECT_EQ(queueJobs(d, jobs.laser).size(), 1u);
+    w.platform.posted.clear();
+    EXPECT_EQ(wnetAbortJob(d, handle, "FS1/LASER"), WNET_SUCCESS);
+    EXPECT_EQ(w.platform.posted.size(), 1u);
+    EXPECT_TRUE(queueJobs(d, jobs.laser).empty());
+    EXPECT_EQ(wnetAbortJob(d, handle, "FS1/LASER"), WNET_BAD_FILE_HANDLE);
+    EXPECT_EQ(wnetCloseJob(d, handle, nullptr, nullptr), WNET_BAD_FILE_HANDLE);
+    EXPECT_EQ(wnetOpenJob(d, "FS1/NOSUCH", "None", 1, handle), WNET_BAD_QUEUE);
+    EXPECT_EQ(d.print.jobs.inUse(), 0u);
+
+    // Closing with nowhere to put the number or name still starts the job.
+    ASSERT_EQ(wnetOpenJob(d, "fs1/laser", "Plain", 1, handle), WNET_SUCCESS);
+    EXPECT_EQ(wnetCloseJob(d, handle, nullptr, nullptr), WNET_SUCCESS);
+    const auto waiting = queueJobs(d, jobs.laser);
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(jobs.record(waiting[0], code)[27], 0);
+    EXPECT_EQ(getPreferredConnection(d), 0);
+  }
+}
+
+TEST(DriverOnServer, TwentyOpenJobsAtMost) {
+  ServerWorkstation w(Mode::enhanced);
+  Driver& d = *w.driver;
+  ASSERT_TRUE(loadDriver(d, 1));
+  Jobs jobs(w);
+  std::vector<uint16_t> handles;
+  for (int i = 0; i < 20; ++i) {
+    uint16_t handle = 0;
+    ASSERT_EQ(wnetOpenJob(d, "FS1/LASER", ("Job " + std::to_string(i)).c_str(), 1, handle), WNET_SUCCESS);
+    handles.push_back(handle);
+  }
+  uint16_t handle = 0;
+  EXPECT_EQ(wnetOpenJob(d, "FS1/LASER", "One too many", 1, handle), WNET_OUT_OF_MEMORY);
+  EXPECT_EQ(queueJobs(d, jobs.laser).size(), 20u) << "no job made for the 21st";
+  for (uint16_t h : handles) EXPECT_EQ(wnetAbortJob(d, h, "FS1/LASER"), WNET_SUCCESS);
+  EXPECT_TRUE(queueJobs(d, jobs.laser).empty());
 }
 
 }  // namespace

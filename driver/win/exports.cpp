@@ -1,12 +1,12 @@
 // The exported entry points of BRIVANE.DRV. Those whose work belongs to the driver's
-// later parts (opening, closing and aborting print jobs, restoring connections, the
-// connection, browse, options and property dialogs, the notice window's hooks) answer
-// "not supported" (1) until then.
+// later parts (restoring connections, the connection, browse, options and property
+// dialogs, the notice window's hooks) answer "not supported" (1) until then.
 #include <windows.h>
 
 #include "brivane_main.h"
 #include "connections.h"
 #include "errors.h"
+#include "job_files.h"
 #include "print_jobs.h"
 #include "queue_watch.h"
 #include "shellcalls.h"
@@ -29,11 +29,29 @@ struct BRIVANEREGS {
 extern "C" {
 
 // ---- print jobs and queues
-// Opening, closing and aborting a job need the job file ("NETQ") of the workstation DOS
-// (later).
-WORD WINAPI WNETOPENJOB(LPSTR, LPSTR, WORD, LPINT) { return kNotSupported; }
-WORD WINAPI WNETCLOSEJOB(WORD, LPINT, LPSTR) { return kNotSupported; }
-WORD WINAPI WNETABORTJOB(WORD, LPSTR) { return kNotSupported; }
+WORD WINAPI WNETOPENJOB(LPSTR queue, LPSTR title, WORD copies, LPINT handle) {
+  Driver* d = driver();
+  if (!d) return bvdrv::WNET_NET_ERROR;
+  if (!handle) return bvdrv::WNET_BAD_POINTER;
+  uint16_t file = 0;
+  const WORD result = bvdrv::wnetOpenJob(*d, queue, title, copies, file);
+  if (result == bvdrv::WNET_SUCCESS) *handle = file;
+  return result;
+}
+
+WORD WINAPI WNETCLOSEJOB(WORD handle, LPINT job, LPSTR queue) {
+  Driver* d = driver();
+  if (!d) return bvdrv::WNET_NET_ERROR;
+  uint16_t number = 0;
+  const WORD result = bvdrv::wnetCloseJob(*d, handle, job ? &number : nullptr, queue);
+  if (result == bvdrv::WNET_SUCCESS && job) *job = number;
+  return result;
+}
+
+WORD WINAPI WNETABORTJOB(WORD handle, LPSTR queue) {
+  Driver* d = driver();
+  return d ? bvdrv::wnetAbortJob(*d, handle, queue) : bvdrv::WNET_NET_ERROR;
+}
 
 WORD WINAPI WNETHOLDJOB(LPSTR queue, WORD job) {
   Driver* d = driver();

@@ -177,12 +177,54 @@ using OneName = WORD(WINAPI*)(LPCSTR);
 using WatchQueue = WORD(WINAPI*)(HWND, LPCSTR, LPCSTR, WORD);
 using JobOp = WORD(WINAPI*)(LPCSTR, WORD);
 using GetError = WORD(WINAPI*)(LPINT);
+using OpenJob = WORD(WINAPI*)(LPCSTR, LPCSTR, WORD, LPINT);
+using CloseJob = WORD(WINAPI*)(WORD, LPINT, LPSTR);
+using AbortJob = WORD(WINAPI*)(WORD, LPCSTR);
+using WriteJob = WORD(WINAPI*)(HANDLE, LPCSTR, LPINT);
 
 std::string connection(HMODULE m, const char* local, WORD& result) {
   char remote[128] = {};
   WORD size = sizeof remote;
   result = proc<GetConnection>(m, 12)(const_cast<LPSTR>(local), remote, &size);
   return result == 0 ? std::string(remote) : "size " + std::to_string(size);
+}
+
+// The jobs in a queue as its queue-data block counts them.
+int queuedJobs(HMODULE m, const std::string& queue) {
+  LPVOID block = nullptr;
+  if (proc<LockQueue>(m, 10)(queue.c_str(), nullptr, &block) != 0 || !block) return -1;
+  const auto* b = static_cast<const unsigned char*>(block);
+  const int jobs = b[6] | b[7] << 8;
+  proc<OneName>(m, 11)(queue.c_str());
+  return jobs;
+}
+
+// A job opened on the captured port LPT1, closed: it waits in the queue under the number
+// WNETCLOSEJOB gave, which hold and cancel take. An aborted job leaves none.
+void printJobs(HMODULE m, const std::string& queue) {
+  auto open = proc<OpenJob>(m, 1);
+  auto close = proc<CloseJob>(m, 2);
+  auto abort = proc<AbortJob>(m, 3);
+  int handle = 0, job = 0;
+  char name[49] = {};
+  check(open("LPT1", "Wine job", 1, &handle) == 0 && handle != 0, "WNETOPENJOB LPT1");
+  int size = 4;
+  check(proc<WriteJob>(m, 24)(nullptr, "data", &size) == 1,
+        "WNETWRITEJOB: not supported, the caller writes to the handle");
+  check(close(static_cast<WORD>(handle), &job, name) == 0 && std::string(name) == "LASER",
+        "WNETCLOSEJOB gives the job number and the queue LASER");
+  check(queuedJobs(m, queue) == 1, "the job waits in the queue");
+  check(proc<JobOp>(m, 4)(queue.c_str(), static_cast<WORD>(job)) == 0 &&
+            proc<JobOp>(m, 5)(queue.c_str(), static_cast<WORD>(job)) == 0,
+        "WNETHOLDJOB and WNETRELEASEJOB take the job number");
+  check(close(static_cast<WORD>(handle), nullptr, nullptr) == 68, "closed already: 68");
+  check(proc<JobOp>(m, 6)(queue.c_str(), static_cast<WORD>(job)) == 0 && queuedJobs(m, queue) == 0,
+        "WNETCANCELJOB of the job");
+  check(open(queue.c_str(), "Aborted", 2, &handle) == 0 && queuedJobs(m, queue) == 1,
+        "WNETOPENJOB on the queue's name");
+  check(abort(static_cast<WORD>(handle), queue.c_str()) == 0 && queuedJobs(m, queue) == 0,
+        "WNETABORTJOB leaves no job");
+  check(open((queue + "X").c_str(), "None", 1, &handle) == 67, "WNETOPENJOB of no queue: 67");
 }
 
 // Drive and printer connections, queue data, watching and job operations through the
@@ -227,6 +269,8 @@ void connectionsAndQueues(HMODULE m, const std::string& server) {
         "WNETRELEASEJOB and WNETCANCELJOB of a job not there: 0");
   using SetCopies = WORD(WINAPI*)(LPCSTR, WORD, WORD);
   check(proc<SetCopies>(m, 7)(queue.c_str(), 7, 2) == 69, "WNETSETJOBCOPIES of a job not there: 69");
+
+  printJobs(m, queue);
 
   check(cancel("LPT1", FALSE) == 0 && connection(m, "LPT1", result) == "size 1",
         "WNETCANCELCONNECTION LPT1");
