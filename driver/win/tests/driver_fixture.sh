@@ -10,8 +10,9 @@ set -euo pipefail
 bin=$1 wine_run=$2 program=$3
 nethost=$(dirname "$program")/NETHOST.EXE
 bvtest=$(dirname "$program")/bvcalls_wine_test.exe
-work=$(mktemp -d)
-daemon=
+# shellcheck source=scripts/lib/wine_test_env.sh
+. "$(dirname "$0")/../../../scripts/lib/wine_test_env.sh"
+wte_workdir
 # The resident shells end by themselves once idle; wait for them before the folder goes.
 waitShellsEnd() {
   for _ in $(seq 300); do
@@ -20,20 +21,10 @@ waitShellsEnd() {
   done
   return 1
 }
-cleanup() {
-  waitShellsEnd || echo "a resident shell did not end" >&2
-  if [ -n "$daemon" ]; then kill -TERM "$daemon" 2>/dev/null || true; wait "$daemon" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-printf 'Wine-Secret\n' > "$work/pw"
-"$bin/brivane" init "$work/net" --server FS1 --password-file "$work/pw" >/dev/null
+wte_before_cleanup() { waitShellsEnd || echo "a resident shell did not end" >&2; }
+wte_network 'Wine-Secret' "$work/net"
 "$bin/brivane" init "$work/net" --server FS2 --queue LASER --password-file "$work/pw" >/dev/null
-"$bin/brivane" serve "$work/net" --listen 127.0.0.1:0 > "$work/serve.out" 2>&1 &
-daemon=$!
-for _ in $(seq 50); do grep -q '^listening on' "$work/serve.out" 2>/dev/null && break; sleep 0.1; done
-port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/serve.out")
-[ -n "$port" ] || { echo "the daemon did not start: $(cat "$work/serve.out")" >&2; exit 1; }
+wte_serve "$work/net"
 winpath() { echo "Z:$1" | tr / '\\'; }
 
 echo "== no shell"

@@ -14,20 +14,10 @@ set -euo pipefail
 bin=$(cd "$1" && pwd)
 winbin=$2
 export WINEPREFIX=$3 WINEDEBUG=-all
-[ -f "$winbin/VELMORAN.EXE" ] || { echo "SKIP: no $winbin/VELMORAN.EXE"; exit 77; }
-for tool in wine Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: no $tool"; exit 77; }
-done
-work=$(mktemp -d /tmp/velmmodXXXXXX)
-daemon= xserver= program=
-cleanup() {
-  [ -n "$program" ] && kill "$program" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
-  [ -n "$daemon" ] && kill "$daemon" 2>/dev/null || true
-  [ -n "$xserver" ] && kill "$xserver" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=scripts/lib/wine_test_env.sh
+. "$(dirname "$0")/../../../scripts/lib/wine_test_env.sh"
+wte_require "$winbin/VELMORAN.EXE" wine Xvfb xdotool
+wte_workdir /tmp/velmmodXXXXXX
 shot() { [ -n "${VELM_SHOT_DIR:-}" ] && import -window root "$VELM_SHOT_DIR/$1.png" 2>/dev/null || true; }
 fail() {
   echo "FAIL: $*" >&2
@@ -37,8 +27,6 @@ fail() {
   [ -f "$work/run/ERRORLOG.RPT" ] && { echo "ERRORLOG.RPT:" >&2; cat "$work/run/ERRORLOG.RPT" >&2; }
   exit 1
 }
-# Waits up to $2 tenths of a second for the command $1 to succeed.
-waitfor() { for _ in $(seq "$2"); do eval "$1" && return 0; sleep 0.1; done; return 1; }
 # A value of the account $1's login control as the server holds it.
 login_control() {
   "$bin/brivane" show "$work/net" "$1" | sed -n "s/^ *\"$2\": \\([^,]*\\),\$/\\1/p"
@@ -46,15 +34,10 @@ login_control() {
 
 # The network, its daemon, and accounts made by `velmoran run` through it: STAFF
 # accounts expired in 2020 and limited to two connections, STUDENT accounts expiring 2030.
-printf 'Modify-3\n' > "$work/pw"
-"$bin/brivane" init "$work/net" --server FS1 --password-file "$work/pw" >/dev/null
-"$bin/brivane" serve "$work/net" --listen 127.0.0.1:0 > "$work/serve.out" 2>&1 &
-daemon=$!
-waitfor "grep -q '^listening on' '$work/serve.out'" 50 || fail "no daemon: $(cat "$work/serve.out")"
-port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/serve.out")
-export BRIVANE_NET="tcp:127.0.0.1:$port" BRIVANE_WORKSTATION="$work/workstation.ini"
+wte_network 'Modify-3' "$work/net"
+wte_serve "$work/net" || fail "no daemon"
+wte_login
 export VELMORAN_WINDIR="$work/windows"
-"$bin/brivane" login FS1 SUPERVISOR --password-file "$work/pw" >/dev/null
 mkdir -p "$work/run"
 cd "$work/run"
 v="$bin/velmoran"
@@ -73,16 +56,11 @@ target=$(echo "$staff" | head -1)
 [ "$(login_control "$target" maxConnections)" = 2 ] || fail "$target: $("$bin/brivane" show "$work/net" "$target")"
 
 # An X server of our own, and the Wine prefix of this test.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2>/dev/null &
-xserver=$!
-waitfor "[ -s '$work/display' ]" 50 || fail "no X server"
-export DISPLAY=":$(head -1 "$work/display")"
-[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
-wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Courier /d 'Liberation Mono' /f \
-  >/dev/null 2>&1 || true
+wte_xvfb || fail "no X server"
+wte_prefix fonts
 
 wine "$winbin/VELMORAN.EXE" > "$work/program.out" 2>&1 &
-program=$!
+winpid=$!
 waitfor "xdotool search --name '^Velmoran v1.3' >/dev/null" 300 ||
   fail "no main window: $(cat "$work/program.out")"
 main=$(xdotool search --name '^Velmoran v1.3' | head -1)
@@ -191,6 +169,6 @@ done
 [ "$(login_control "$target" maxConnections)" = 5 ] || fail "the expiration run changed $target's connections"
 
 menu alt+f x
-waitfor "! kill -0 $program 2>/dev/null" 100 || fail "File > Exit did not end the program"
-program=
+waitfor "! kill -0 $winpid 2>/dev/null" 100 || fail "File > Exit did not end the program"
+winpid=
 echo ok

@@ -11,27 +11,16 @@ set -euo pipefail
 bin=$(cd "$1" && pwd)
 winbin=$(cd "$2" && pwd)
 export WINEPREFIX=$3 WINEDEBUG=-all
-[ -f "$winbin/VELMORAN.EXE" ] || { echo "SKIP: no $winbin/VELMORAN.EXE"; exit 77; }
-for tool in wine Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: no $tool"; exit 77; }
-done
-work=$(mktemp -d /tmp/velmtplXXXXXX)
-daemon= xserver= program=
-cleanup() {
-  [ -n "$program" ] && kill "$program" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
-  [ -n "$daemon" ] && kill "$daemon" 2>/dev/null || true
-  [ -n "$xserver" ] && kill "$xserver" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=scripts/lib/wine_test_env.sh
+. "$(dirname "$0")/../../../scripts/lib/wine_test_env.sh"
+wte_require "$winbin/VELMORAN.EXE" wine Xvfb xdotool
+wte_workdir /tmp/velmtplXXXXXX
 fail() {
   echo "FAIL: $*" >&2
   echo "windows: $(xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null | tr '\n' '|')" >&2
   [ -f "$work/program.out" ] && tail -5 "$work/program.out" >&2
   exit 1
 }
-waitfor() { for _ in $(seq "$2"); do eval "$1" && return 0; sleep 0.1; done; return 1; }
 # Waits for the window named exactly $1 and gives it the keyboard.
 window() {
   waitfor "xdotool search --name '^$1\$' >/dev/null" "${2:-150}" || fail "no window '$1'"
@@ -46,27 +35,19 @@ text() { xdotool type --delay 80 "$1"; }
 probe() { wine "$winbin/WINTEXT.EXE" "$@" 2>/dev/null | tr -d '\r'; }
 shot() { [ -n "${VELM_SHOT_DIR:-}" ] && import -window root "$VELM_SHOT_DIR/$1.png" 2>/dev/null || true; }
 
-printf 'Templ-Window-1\n' > "$work/pw"
-"$bin/brivane" init "$work/net" --server FS1 --password-file "$work/pw" >/dev/null
-"$bin/brivane" serve "$work/net" --listen 127.0.0.1:0 > "$work/serve.out" 2>&1 &
-daemon=$!
-waitfor "grep -q '^listening on' '$work/serve.out'" 50 || fail "no daemon: $(cat "$work/serve.out")"
-port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/serve.out")
-export BRIVANE_NET="tcp:127.0.0.1:$port" BRIVANE_WORKSTATION="$work/workstation.ini"
+wte_network 'Templ-Window-1' "$work/net"
+wte_serve "$work/net" || fail "no daemon"
+wte_login
 export VELMORAN_WINDIR="$work/windows"
-"$bin/brivane" login FS1 SUPERVISOR --password-file "$work/pw" >/dev/null
 "$bin/velmoran" group new STAFFGRP >/dev/null
 mkdir "$work/run"
 cd "$work/run"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2>/dev/null &
-xserver=$!
-waitfor "[ -s '$work/display' ]" 50 || fail "no X server"
-export DISPLAY=":$(head -1 "$work/display")"
-[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
+wte_xvfb || fail "no X server"
+wte_prefix
 
 wine "$winbin/VELMORAN.EXE" > "$work/program.out" 2>&1 &
-program=$!
+winpid=$!
 main=$(window 'Velmoran v1.3 - FS1' 600)
 
 # File > New Templates, the file named.
@@ -141,6 +122,6 @@ cmp STAFF.TMP expected.tmp || fail "STAFF.TMP: $(cat STAFF.TMP) expected: $(cat 
 
 xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main" 2>/dev/null || true
 keys alt+f x
-waitfor "! kill -0 $program 2>/dev/null" 100 || fail "File > Exit did not end the program"
-program=
+waitfor "! kill -0 $winpid 2>/dev/null" 100 || fail "File > Exit did not end the program"
+winpid=
 echo ok

@@ -11,34 +11,17 @@ set -euo pipefail
 bin=$(cd "$1" && pwd)
 winbin=$2
 export WINEPREFIX=$3 WINEDEBUG=-all
-[ -f "$winbin/VELMORAN.EXE" ] || { echo "SKIP: no $winbin/VELMORAN.EXE"; exit 77; }
-for tool in wine Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: no $tool"; exit 77; }
-done
-work=$(mktemp -d /tmp/velmwinXXXXXX)
-daemon= xserver= first=
-cleanup() {
-  [ -n "$first" ] && kill "$first" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
-  [ -n "$daemon" ] && kill "$daemon" 2>/dev/null || true
-  [ -n "$xserver" ] && kill "$xserver" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=scripts/lib/wine_test_env.sh
+. "$(dirname "$0")/../../../scripts/lib/wine_test_env.sh"
+wte_require "$winbin/VELMORAN.EXE" wine Xvfb xdotool
+wte_workdir /tmp/velmwinXXXXXX
 fail() { echo "FAIL: $*" >&2; exit 1; }
-# Waits up to $2 tenths of a second for the command $1 to succeed.
-waitfor() { for _ in $(seq "$2"); do eval "$1" && return 0; sleep 0.1; done; return 1; }
 
 # The network, its daemon, and a run of `velmoran run` through it.
-printf 'Window-1\n' > "$work/pw"
-"$bin/brivane" init "$work/net" --server FS1 --password-file "$work/pw" >/dev/null
-"$bin/brivane" serve "$work/net" --listen 127.0.0.1:0 > "$work/serve.out" 2>&1 &
-daemon=$!
-waitfor "grep -q '^listening on' '$work/serve.out'" 50 || fail "no daemon: $(cat "$work/serve.out")"
-port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/serve.out")
-export BRIVANE_NET="tcp:127.0.0.1:$port" BRIVANE_WORKSTATION="$work/workstation.ini"
+wte_network 'Window-1' "$work/net"
+wte_serve "$work/net" || fail "no daemon"
+wte_login
 export VELMORAN_WINDIR="$work/windows"
-"$bin/brivane" login FS1 SUPERVISOR --password-file "$work/pw" >/dev/null
 mkdir "$work/run"
 cd "$work/run"
 "$bin/velmoran" template new STAFF.TMP >/dev/null
@@ -50,18 +33,13 @@ for k in $(seq 40); do printf 'Person%02d\tAnn\t\tSTAFF\n' "$k"; done > people.t
 cp CREATED.RPT created.before
 
 # An X server of our own, and the Wine prefix of this test.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2>/dev/null &
-xserver=$!
-waitfor "[ -s '$work/display' ]" 50 || fail "no X server"
-export DISPLAY=":$(head -1 "$work/display")"
-[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
-wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Courier /d 'Liberation Mono' /f \
-  >/dev/null 2>&1 || true
+wte_xvfb || fail "no X server"
+wte_prefix fonts
 ini="$WINEPREFIX/drive_c/windows/VELMORAN.INI"
 rm -f "$ini"
 
 wine "$winbin/VELMORAN.EXE" > "$work/first.out" 2>&1 &
-first=$!
+winpid=$!
 caption="Velmoran v1.3 - FS1"
 waitfor "xdotool search --name '^Velmoran v1.3' >/dev/null" 300 ||
   fail "no main window: $(cat "$work/first.out")"
@@ -103,8 +81,8 @@ read -r left top width height < <(probe "$caption" rect)
 [ -n "$height" ] || fail "no window rectangle"
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 xdotool key --delay 150 alt+f x
-waitfor "! kill -0 $first 2>/dev/null" 100 || fail "File > Exit did not end the program"
-first=
+waitfor "! kill -0 $winpid 2>/dev/null" 100 || fail "File > Exit did not end the program"
+winpid=
 [ -f "$ini" ] || fail "no VELMORAN.INI in the Windows directory"
 tr -d '\r' < "$ini" | grep -q '^\[SIZE\]$' || fail "VELMORAN.INI: $(cat "$ini")"
 for key in "LEFT=$left" "TOP=$top" "WIDTH=$width" "HEIGHT=$height"; do

@@ -22,34 +22,21 @@ winbin=$(cd "$2" && pwd)
 mkdir -p "$(dirname "$3")"
 export WINEPREFIX=$(cd "$(dirname "$3")" && pwd)/$(basename "$3") WINEDEBUG=-all
 shots=${4:-}
-[ -f "$winbin/VELMORAN.EXE" ] || { echo "SKIP: no $winbin/VELMORAN.EXE"; exit 77; }
-for tool in wine Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: no $tool"; exit 77; }
-done
-work=$(mktemp -d /tmp/addeXXXXXX)
-daemon= xserver= program=
-cleanup() {
-  [ -n "$program" ] && kill "$program" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
-  [ -n "$daemon" ] && kill "$daemon" 2>/dev/null || true
-  [ -n "$xserver" ] && kill "$xserver" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=scripts/lib/wine_test_env.sh
+. "$(dirname "$0")/../../../scripts/lib/wine_test_env.sh"
+wte_require "$winbin/VELMORAN.EXE" wine Xvfb xdotool
+wte_workdir /tmp/addeXXXXXX
 fail() {
   echo "FAIL: $*" >&2
   [ -z "$shots" ] || [ -z "${DISPLAY:-}" ] || import -window root "$shots/failure.png" 2>/dev/null || true
   exit 1
 }
-# Waits up to $2 tenths of a second for the command $1 to succeed.
-waitfor() { for _ in $(seq "$2"); do eval "$1" && return 0; sleep 0.1; done; return 1; }
 winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
 
 # Two networks made the same way: A behind the daemon for VELMORAN.EXE, B in-process for
 # `velmoran run` of the same command strings.
-printf 'Adding-Secret-1\n' > "$work/pw"
 makenet() {
-  "$bin/brivane" init "$1" --server FS1 --password-file "$work/pw" >/dev/null
+  wte_network 'Adding-Secret-1' "$1"
   BRIVANE_NET="dir:$1" BRIVANE_WORKSTATION="$2" \
     "$bin/brivane" login FS1 SUPERVISOR --password-file "$work/pw" >/dev/null
   local sys
@@ -60,12 +47,8 @@ makenet "$work/netA" "$work/wsA.ini"
 makenet "$work/netB" "$work/wsB.ini"
 sysA=$("$bin/brivane" volumes "$work/netA" | awk -F'\t' '$2 == "SYS" {print $3; exit}')
 sysA=${sysA:-$work/netA/FS1/SYS}
-"$bin/brivane" serve "$work/netA" --listen 127.0.0.1:0 > "$work/serve.out" 2>&1 &
-daemon=$!
-waitfor "grep -q '^listening on' '$work/serve.out'" 50 || fail "no daemon: $(cat "$work/serve.out")"
-port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/serve.out")
-export BRIVANE_NET="tcp:127.0.0.1:$port" BRIVANE_WORKSTATION="$work/wsA.ini"
-"$bin/brivane" login FS1 SUPERVISOR --password-file "$work/pw" >/dev/null
+wte_serve "$work/netA" || fail "no daemon"
+wte_login "$work/wsA.ini"
 export VELMORAN_WINDIR="$work/windows"
 
 # The template file (STAFF: home directories under SYS:USERS, the batch file MARK.BAT)
@@ -93,13 +76,8 @@ for d in mock real; do cp STAFF.TMP "$work/$d/PASSIT.TMP"; cp PEOPLE.TXT "$work/
   fail "velmoran real run: $(cat "$work/real/run.out")"
 
 # An X server of our own, and the Wine prefix of this test.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2>/dev/null &
-xserver=$!
-waitfor "[ -s '$work/display' ]" 50 || fail "no X server"
-export DISPLAY=":$(head -1 "$work/display")"
-[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
-wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Courier /d 'Liberation Mono' /f \
-  >/dev/null 2>&1 || true
+wte_xvfb || fail "no X server"
+wte_prefix fonts
 # The settings start from their defaults (the adding options are remembered there).
 rm -f "$WINEPREFIX/drive_c/windows/VELMORAN.INI"
 probe() { wine "$winbin/WINTEXT.EXE" "$@" 2>/dev/null | tr -d '\r'; }
@@ -115,7 +93,7 @@ keys() { local w=$1; shift; xdotool windowfocus "$w" 2>/dev/null || true; sleep 
 typein() { local w=$1; shift; xdotool type --delay 60 "$*"; }
 
 wine "$winbin/VELMORAN.EXE" STAFF.TMP > "$work/program.out" 2>&1 &
-program=$!
+winpid=$!
 main=$(window 'Velmoran v1.3 - FS1' 300) || fail "no main window: $(cat "$work/program.out")"
 
 # Add > From a List (F5): a mock run with passwords the same as the usernames.
@@ -244,6 +222,6 @@ gone 'View:  CREATED.RPT' || fail "the viewer stayed"
 [ "$(grep -c $'\tSTAFF' CREATED.RPT)" = 600 ] || fail "the long run: $(head CREATED.RPT)"
 
 keys "$main" alt+f x
-waitfor "! kill -0 $program 2>/dev/null" 100 || fail "File > Exit did not end the program"
-program=
+waitfor "! kill -0 $winpid 2>/dev/null" 100 || fail "File > Exit did not end the program"
+winpid=
 echo ok

@@ -5,22 +5,12 @@
 # Usage: wine_fixture.sh NATIVE_BIN_DIR WINE_RUN PROGRAM
 set -euo pipefail
 bin=$1 wine_run=$2 program=$3
-work=$(mktemp -d)
-daemon=
-cleanup() {
-  if [ -n "$daemon" ]; then kill -TERM "$daemon" 2>/dev/null || true; wait "$daemon" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-printf 'Wine-Secret\n' > "$work/pw"
-"$bin/brivane" init "$work/net" --server FS1 --password-file "$work/pw" >/dev/null
-"$bin/brivane" serve "$work/net" --listen 127.0.0.1:0 > "$work/serve.out" 2>&1 &
-daemon=$!
-for _ in $(seq 50); do grep -q '^listening on' "$work/serve.out" 2>/dev/null && break; sleep 0.1; done
-port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/serve.out")
-[ -n "$port" ] || { echo "the daemon did not start: $(cat "$work/serve.out")" >&2; exit 1; }
-export BRIVANE_NET="tcp:127.0.0.1:$port" BRIVANE_WORKSTATION="$work/workstation.ini"
-"$bin/brivane" login FS1 SUPERVISOR --password-file "$work/pw" >/dev/null
+# shellcheck source=scripts/lib/wine_test_env.sh
+. "$(dirname "$0")/../../../../scripts/lib/wine_test_env.sh"
+wte_workdir
+wte_network 'Wine-Secret' "$work/net"
+wte_serve "$work/net"
+wte_login
 "$wine_run" "$program"
 # What the Windows program did is there for the native side too.
 [ -f "$(find "$work/net" -iname hello.txt | head -1)" ] || { echo "no HELLO.TXT on the server" >&2; exit 1; }

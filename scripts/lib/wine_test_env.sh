@@ -1,0 +1,96 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2154  # bin is the sourcing script's
+# The set-up the Wine test scripts share: the skip rules, a scratch folder with its cleanup
+# trap, a network folder served by `brivane serve` on a free loopback port with a kept
+# SUPERVISOR login, an X server of the test's own (Xvfb) and its Wine prefix.
+# Sourced by a script that set `bin` (the native programs' folder). The state lives in the
+# script's globals: work (the scratch folder), daemon, xserver, winpid (process ids the
+# cleanup ends; a script sets `winpid` to the Windows program it starts), port.
+# A script may define wte_before_cleanup to run first in the cleanup (e.g. to wait for
+# processes that end by themselves).
+
+work='' daemon='' xserver='' winpid='' port=''
+wte_own_prefix=0
+
+# Waits up to $2 tenths of a second for the command $1 to succeed.
+waitfor() { for _ in $(seq "$2"); do eval "$1" && return 0; sleep 0.1; done; return 1; }
+
+# Exits 77 (skipped) unless the file $1 is there and every tool after it is on PATH.
+wte_require() {
+  [ -f "$1" ] || { echo "SKIP: no $1"; exit 77; }
+  shift
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "SKIP: no $tool"; exit 77; }
+  done
+}
+
+# Makes the scratch folder (mktemp template $1, optional) and sets the cleanup trap.
+# shellcheck disable=SC2120  # the argument is optional
+wte_workdir() {
+  if [ -n "${1:-}" ]; then work=$(mktemp -d "$1"); else work=$(mktemp -d); fi
+  trap wte_cleanup EXIT
+}
+
+# Ends what the test started, in order: its Windows program, the Wine of its own prefix,
+# the daemon, the X server; then removes the scratch folder.
+wte_cleanup() {
+  if declare -F wte_before_cleanup >/dev/null; then wte_before_cleanup || true; fi
+  if [ -n "$winpid" ]; then kill "$winpid" 2>/dev/null || true; fi
+  if [ "$wte_own_prefix" = 1 ]; then wineserver -k 2>/dev/null || true; fi
+  if [ -n "$daemon" ]; then kill -TERM "$daemon" 2>/dev/null || true; wait "$daemon" 2>/dev/null || true; fi
+  if [ -n "$xserver" ]; then kill "$xserver" 2>/dev/null || true; fi
+  if [ -n "$work" ]; then rm -rf "$work"; fi
+}
+
+# Writes the SUPERVISOR password $1 to $work/pw and makes the network folder $2 with the
+# server FS1 (further arguments go to `brivane init`).
+wte_network() {
+  printf '%s\n' "$1" > "$work/pw"
+  local net=$2
+  shift 2
+  "$bin/brivane" init "$net" --server FS1 "$@" --password-file "$work/pw" >/dev/null
+}
+
+# Serves the network folder $1 on a free loopback port: sets daemon and port. Fails with
+# the daemon's output when it does not listen within five seconds.
+wte_serve() {
+  "$bin/brivane" serve "$1" --listen 127.0.0.1:0 > "$work/serve.out" 2>&1 &
+  daemon=$!
+  waitfor "grep -q '^listening on' '$work/serve.out' 2>/dev/null" 50 || true
+  port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/serve.out")
+  if [ -z "$port" ]; then
+    echo "the daemon did not start: $(cat "$work/serve.out")" >&2
+    return 1
+  fi
+}
+
+# Points the programs at the daemon with the workstation file $1 (default
+# $work/workstation.ini) and keeps a SUPERVISOR login there.
+# shellcheck disable=SC2120  # the argument is optional
+wte_login() {
+  export BRIVANE_NET="tcp:127.0.0.1:$port" BRIVANE_WORKSTATION="${1:-$work/workstation.ini}"
+  "$bin/brivane" login FS1 SUPERVISOR --password-file "$work/pw" >/dev/null
+}
+
+# Starts an X server of the test's own and sets DISPLAY to it.
+wte_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2>/dev/null &
+  xserver=$!
+  waitfor "[ -s '$work/display' ]" 50 || { echo "no X server" >&2; return 1; }
+  DISPLAY=":$(head -1 "$work/display")"
+  export DISPLAY
+}
+
+# Makes the test's own Wine prefix ($WINEPREFIX) when it is missing; the cleanup ends its
+# Wine. With $1 = fonts, the fixed-pitch "Courier" gets a stand-in Wine has, so the report
+# viewer's columns line up.
+# shellcheck disable=SC2120  # the argument is optional
+wte_prefix() {
+  wte_own_prefix=1
+  [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
+  if [ "${1:-}" = fonts ]; then
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Courier /d 'Liberation Mono' /f \
+      >/dev/null 2>&1 || true
+  fi
+}
