@@ -1,5 +1,5 @@
 // The exported entry points of BRIVANE.DRV. Those whose work belongs to the driver's
-// later parts (restoring connections, the connection, browse, options and property
+// later parts (the connection, browse, options and property
 // dialogs, the notice window's hooks) answer "not supported" (1) until then.
 #include <windows.h>
 
@@ -123,7 +123,6 @@ WORD WINAPI WNETCANCELCONNECTION(LPSTR name, BOOL force) {
 // ---- restoring connections and the dialogs (later)
 WORD WINAPI WNETDEVICEMODE(HWND) { return kNotSupported; }
 WORD WINAPI WNETBROWSEDIALOG(HWND, WORD, LPSTR) { return kNotSupported; }
-WORD WINAPI WNETRESTORECONNECTION(HWND, LPSTR) { return kNotSupported; }
 WORD WINAPI WNETCONNECTDIALOG(HWND, WORD) { return kNotSupported; }
 WORD WINAPI WNETDISCONNECTDIALOG(HWND, WORD) { return kNotSupported; }
 WORD WINAPI WNETCONNECTIONDIALOG(HWND, WORD) { return kNotSupported; }
@@ -233,11 +232,8 @@ INT_PTR CALLBACK MAPDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 INT_PTR CALLBACK PRINTCONDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 INT_PTR CALLBACK FLAGSDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 INT_PTR CALLBACK PROPERTYDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-INT_PTR CALLBACK RESTOREDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-INT_PTR CALLBACK ATTACHMEDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 INT_PTR CALLBACK QUICKDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 INT_PTR CALLBACK HOTKEYDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-INT_PTR CALLBACK PERMDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 LRESULT CALLBACK FLAGSEDITPROC(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 LRESULT CALLBACK KEYBOARDDIREDITPROC(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 LRESULT CALLBACK SCROLLWNDPROC(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }

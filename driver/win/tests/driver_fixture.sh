@@ -48,6 +48,10 @@ for mode in real standard enhanced; do
   want=$'WNETGETCAPS 0310\nWNETGETCAPS 3FF6\nWNETGETUSER 0 \nWNETGETERRORTEXT 0 Your account is disabled;\\nAsk your network supervisor to enable it.\nWNETGETDIRECTORYTYPE 0 0'
   [ "$out" = "$want" ] || { printf 'NETHOST script in %s mode:\n%s\n' "$mode" "$out" >&2; exit 1; }
   echo "ok   NETHOST script"
+  mkdir -p "$work/winp-$mode"
+  BRIVANE_NET="tcp:127.0.0.1:$port" BRIVANE_SERVER=FS1 BRIVANE_MODE=$mode \
+    BRIVANE_WINDIR="$(winpath "$work/winp-$mode")" \
+    "$wine_run" "$program" restore FS2 SUPERVISOR Wine-Secret
 done
 
 idle=8

@@ -14,6 +14,10 @@
 //   detachseen SERVER USER
 //                   the user another program logged in, the server it attached offered
 //                   by DETACH and detached
+//   restore SERVER USER PASSWORD
+//                   the permanent connections of WIN.INI restored by WNETRESTORECONNECTION
+//                   with the RESTORE dialog shown, ATTACHME answered for SERVER (not
+//                   attached), then one entry deleted through PERMANENT
 // Dialogs and message boxes are answered by a thread timer, as a person would.
 #include <windows.h>
 
@@ -60,6 +64,9 @@ struct Answers {
   int yes = IDNO;                     // the answer to Yes/No boxes
   bool pressHelp = false;             // press Help in the next ATTACH / DETACH first
   std::string helpCaption;            // the help window's caption it opened
+  std::vector<std::string> restoring; // what RESTORE showed, local name and value
+  int permanentItems = -1;            // the PERMANENT list's items when first seen
+  bool permanentDeleted = false;
 };
 Answers answers;
 
@@ -79,6 +86,13 @@ BOOL CALLBACK collectStatic(HWND child, LPARAM texts) {
   return TRUE;
 }
 
+// What the RESTORE dialog shows: the local name and the listed value.
+void noteRestoring(HWND w) {
+  const std::string shown = windowText(GetDlgItem(w, IDC_RESTORE_LOCAL)) + " " +
+                            windowText(GetDlgItem(w, IDC_RESTORE_REMOTE));
+  if (answers.restoring.empty() || answers.restoring.back() != shown) answers.restoring.push_back(shown);
+}
+
 BOOL CALLBACK answerWindow(HWND w, LPARAM) {
   char cls[32] = {};
   GetClassNameA(w, cls, sizeof cls);
@@ -89,6 +103,26 @@ BOOL CALLBACK answerWindow(HWND w, LPARAM) {
     answers.texts.push_back(windowText(GetDlgItem(w, IDC_NOLOAD_TEXT)));
     if (answers.tickNoLoad) CheckDlgButton(w, IDC_NOLOAD_DISABLE, BST_CHECKED);
     PostMessageA(w, WM_COMMAND, IDOK, 0);
+  } else if (GetDlgItem(w, IDC_RESTORE_LOCAL)) {
+    noteRestoring(w);  // RESTORE works by itself
+  } else if (GetDlgItem(w, IDC_ATTACHME_USER)) {
+    // RESTORE, its owner, shows the entry that asks.
+    HWND owner = GetWindow(w, GW_OWNER);
+    if (owner && IsWindowVisible(owner) && GetDlgItem(owner, IDC_RESTORE_LOCAL)) noteRestoring(owner);
+    answers.texts.push_back("ATTACHME: " + windowText(GetDlgItem(w, IDC_ATTACHME_SERVER)));
+    SetDlgItemTextA(w, IDC_ATTACHME_USER, answers.user.c_str());
+    SetDlgItemTextA(w, IDC_ATTACHME_PASSWORD, answers.password.c_str());
+    PostMessageA(w, WM_COMMAND, IDOK, 0);
+  } else if (GetDlgItem(w, IDC_PERMANENT_LIST)) {
+    if (answers.permanentItems < 0) {
+      answers.permanentItems = static_cast<int>(SendDlgItemMessageA(w, IDC_PERMANENT_LIST, LB_GETCOUNT, 0, 0));
+    }
+    if (!answers.permanentDeleted) {
+      answers.permanentDeleted = true;
+      PostMessageA(w, WM_COMMAND, IDC_PERMANENT_DELETE, 0);
+    } else {
+      PostMessageA(w, WM_COMMAND, IDC_PERMANENT_CLOSE, 0);
+    }
   } else if (GetDlgItem(w, IDC_SERVER)) {
     if (answers.pressHelp) {
       answers.pressHelp = false;
@@ -405,6 +439,41 @@ int detachSeen(const std::string& server, const std::string& userName) {
   return failures;
 }
 
+using Restore = WORD(WINAPI*)(HWND, LPSTR);
+
+int restore(const std::string& server, const std::string& userName, const std::string& password) {
+  writeFile(windir() + "\\Brivane.INI", "[Options]\r\nRestoreDisplayTimeout=1\r\n");
+  writeFile(windir() + "\\WIN.INI", "[windows]\r\nload=\r\n[Network]\r\nI:=" + server +
+                                         "/SYS:\r\nLPT2:=" + server + "/LASER\r\nLPT2-OPTIONS=0,2,8,0,0,,\r\n");
+  HMODULE m = LoadLibraryA("BRIVANE.DRV");
+  check(m != nullptr, "the driver loads");
+  if (!m) return failures;
+  answers.user = userName;
+  answers.password = password;
+  check(proc<Restore>(m, 23)(nullptr, nullptr) == 0, "WNETRESTORECONNECTION gives 0");
+  WORD result = 0;
+  check(connection(m, "I:", result) == server + "/SYS:", "I: restored after ATTACHME: " + connection(m, "I:", result));
+  check(connection(m, "LPT2", result) == server + "/LASER", "LPT2 restored");
+  check(seen("ATTACHME: " + server), "ATTACHME asked for " + server);
+  check(!seen("BRIVANE ERROR"), "no error shown");
+  std::string shown;
+  for (const std::string& r : answers.restoring) shown += "[" + r + "]";
+  check(shown == "[I: " + server + "/SYS:][LPT2: " + server + "/LASER]",
+        "RESTORE shows each entry: " + shown);
+  check(user(m) == userName, "logged in as " + user(m));
+
+  const INT_PTR closed = DialogBoxParamA(m, "PERMANENT", nullptr, proc<DLGPROC>(m, 524), 0);
+  check(closed == 1 && answers.permanentItems == 2, "PERMANENT lists 2 and closes with 1");
+  check(seen("Brivane Warning: Delete network drive from the permanent connection list?"),
+        "the deletion is asked");
+  const std::string win = readFile(windir() + "\\WIN.INI");
+  check(win.find("I:=") == std::string::npos && win.find("LPT2-OPTIONS=0,2,8,0,0,,") != std::string::npos,
+        "I: deleted from WIN.INI, the port's options kept");
+  proc<Wep>(m, 33)(0);
+  FreeLibrary(m);
+  return failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -417,6 +486,7 @@ int main(int argc, char** argv) {
     const char* mode = std::getenv("BRIVANE_MODE");
     result = attachOnly(argv[2], argv[3], argv[4], !mode || std::string(mode) == "enhanced");
   } else if (what == "detachseen" && argc == 4) result = detachSeen(argv[2], argv[3]);
+  else if (what == "restore" && argc == 5) result = restore(argv[2], argv[3], argv[4]);
   else std::fprintf(stderr, "usage: driver_wine_test noshell | attach SERVER USER PASSWORD\n");
   for (const std::string& t : answers.texts) std::printf("  shown: %s\n", t.c_str());
   return result == 0 ? 0 : 1;
