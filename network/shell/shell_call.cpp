@@ -413,7 +413,7 @@ void Shell::callRedirection(ShellRegs& r, ShellBuffers& b) {
       if (code != kOk) return fail(r, kDosNetworkNameNotFound);
       if (inPrefix) {
         std::filesystem::path folder;
-        if (!hostFolderOf(prefixDrives_.network, serverName(id), drives_[letter].path, folder) ||
+        if (!hostFolderOf(prefixDrives_.network, serverName(id), volumePath(p), folder) ||
             !linkPrefixDrive(prefixDrives_.prefix, letter, folder)) {
           unmapDrive(letter);
           return fail(r, kDosNetworkNameNotFound);
