@@ -1,5 +1,7 @@
 // Drives of the Wine prefix: the host folder of a volume path (never outside the
 // volume's folder) and the links the redirector makes and removes.
+// The links are host links a native shell makes (a Windows shell makes none).
+#ifndef _WIN32
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -139,3 +141,5 @@ TEST(PrefixDrives, RedirectorMakesAndRemovesTheDrive) {
 
 }  // namespace
 }  // namespace brivane
+
+#endif  // _WIN32
