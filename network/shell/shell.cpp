@@ -87,7 +87,12 @@ Shell::Shell(ServerConnector& connector, ShellTables* shared)
   searchDrives_.fill(0xFF);
 }
 
-Shell::~Shell() = default;
+Shell::~Shell() {
+  // The prefix's drives last only as long as the shell that made them.
+  for (uint8_t d = 0; d < kDrives; ++d) {
+    if (prefixLinked_[d]) unlinkPrefixDrive(prefixDrives_.prefix, d);
+  }
+}
 
 // ---------------------------------------------------------------- connections
 
@@ -401,6 +406,10 @@ uint16_t Shell::mapDrive(uint8_t drive, uint8_t id, uint8_t base, const std::str
 uint16_t Shell::unmapDrive(uint8_t drive) {
   if (drive >= kDrives || driveConn_[drive] == 0) return kDosRedirectionNotFound;
   const uint8_t id = driveConn_[drive];
+  if (prefixLinked_[drive]) {
+    unlinkPrefixDrive(prefixDrives_.prefix, drive);
+    prefixLinked_[drive] = false;
+  }
   Block reply;
   // The handle goes with the mapping; a server that is gone has dropped it already.
   request(id, pr::kFunctionDirectory, Writer(pr::dir::kFreeDirHandle).byte(driveHandle_[drive]).block(),

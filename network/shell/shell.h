@@ -21,6 +21,7 @@
 
 #include "connector.h"
 #include "link.h"
+#include "prefix_drives.h"
 #include "shell_access.h"
 #include "shell_types.h"
 
@@ -188,6 +189,9 @@ class Shell : public ShellAccess {
   std::map<uint16_t, JobFile> jobFiles_;  // by the handle the shell handed out
   uint16_t nextJobHandle_ = kFirstJobHandle;
   bool reconnecting_ = false;
+  // The drives of the Wine prefix the redirector made (5F03h), removed with the mapping.
+  PrefixDrives prefixDrives_ = PrefixDrives::fromEnvironment();
+  std::array<bool, kDrives> prefixLinked_{};
 };
 
 }  // namespace brivane

@@ -402,9 +402,24 @@ void Shell::callRedirection(ShellRegs& r, ShellBuffers& b) {
       if (!splitNetworkPath(remote, p)) return fail(r, kDosNetworkNameNotFound);
       const uint8_t id = p.server.empty() ? effectiveConnection() : findServer(p.server);
       if (!inUse(id)) return fail(r, kDosNetworkNameNotFound);
-      const uint16_t code = mapDrive(static_cast<uint8_t>(drive), id, 0, volumePath(p));
+      const auto letter = static_cast<uint8_t>(drive);
+      const bool inPrefix = prefixDrives_.active();
+      // A drive the prefix has already (its own C:, Z:, another's link) stays as it is.
+      if (inPrefix && prefixHasDrive(prefixDrives_.prefix, letter)) {
+        return fail(r, kDosDuplicateRedirection);
+      }
+      const uint16_t code = mapDrive(letter, id, 0, volumePath(p));
       if (code == kDosDuplicateRedirection) return fail(r, code);
       if (code != kOk) return fail(r, kDosNetworkNameNotFound);
+      if (inPrefix) {
+        std::filesystem::path folder;
+        if (!hostFolderOf(prefixDrives_.network, serverName(id), volumePath(p), folder) ||
+            !linkPrefixDrive(prefixDrives_.prefix, letter, folder)) {
+          unmapDrive(letter);
+          return fail(r, kDosNetworkNameNotFound);
+        }
+        prefixLinked_[letter] = true;
+      }
       r.ax = 0;
       return;
     }

@@ -18,6 +18,11 @@
 //                   the permanent connections of WIN.INI restored by WNETRESTORECONNECTION
 //                   with the RESTORE dialog shown, ATTACHME answered for SERVER (not
 //                   attached), then one entry deleted through PERMANENT
+//   connect LOCAL REMOTE
+//                   WNETADDCONNECTION LOCAL to REMOTE and leave it so (other programs
+//                   open files through it)
+//   disconnect LOCAL
+//                   WNETCANCELCONNECTION LOCAL; WNETGETCONNECTION no longer knows it
 // Dialogs and message boxes are answered by a thread timer, as a person would.
 #include <windows.h>
 
@@ -474,6 +479,34 @@ int restore(const std::string& server, const std::string& userName, const std::s
   return failures;
 }
 
+int connectDrive(const std::string& local, const std::string& remote) {
+  HMODULE m = LoadLibraryA("BRIVANE.DRV");
+  check(m != nullptr, "the driver loads on the resident shell");
+  if (!m) return failures;
+  const WORD added = proc<AddConnection>(m, 17)(remote.c_str(), "", local.c_str());
+  check(added == 0, "WNETADDCONNECTION " + local + " " + remote + ": " + std::to_string(added));
+  WORD result = 0;
+  const std::string seenRemote = connection(m, local.c_str(), result);
+  check(result == 0, "WNETGETCONNECTION " + local + ": " + seenRemote);
+  proc<Wep>(m, 33)(0);
+  FreeLibrary(m);
+  return failures;
+}
+
+int disconnectDrive(const std::string& local) {
+  HMODULE m = LoadLibraryA("BRIVANE.DRV");
+  check(m != nullptr, "the driver loads on the resident shell");
+  if (!m) return failures;
+  const WORD cancelled = proc<CancelConnection>(m, 18)(local.c_str(), TRUE);
+  check(cancelled == 0, "WNETCANCELCONNECTION " + local + ": " + std::to_string(cancelled));
+  WORD result = 0;
+  connection(m, local.c_str(), result);
+  check(result != 0, "WNETGETCONNECTION " + local + " after the cancel: " + std::to_string(result));
+  proc<Wep>(m, 33)(0);
+  FreeLibrary(m);
+  return failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -487,6 +520,8 @@ int main(int argc, char** argv) {
     result = attachOnly(argv[2], argv[3], argv[4], !mode || std::string(mode) == "enhanced");
   } else if (what == "detachseen" && argc == 4) result = detachSeen(argv[2], argv[3]);
   else if (what == "restore" && argc == 5) result = restore(argv[2], argv[3], argv[4]);
+  else if (what == "connect" && argc == 4) result = connectDrive(argv[2], argv[3]);
+  else if (what == "disconnect" && argc == 3) result = disconnectDrive(argv[2]);
   else std::fprintf(stderr, "usage: driver_wine_test noshell | attach SERVER USER PASSWORD\n");
   for (const std::string& t : answers.texts) std::printf("  shown: %s\n", t.c_str());
   return result == 0 ? 0 : 1;
