@@ -141,6 +141,37 @@ void help(HWND dialog, DWORD context) {
 // The help engine's quit when a dialog goes.
 void quitHelp(HWND) { velm::win::closeHelp(kDriverHelp); }
 
+// ATTACH and DETACH answer the same messages: their own opening and OK, Cancel, and help
+// by their context (the Help button, F1) with the help window closed at the end.
+using ServerDialogStep = void (*)(HWND, Driver&);
+INT_PTR routeServerDialog(HWND dialog, UINT message, WPARAM wParam, ServerDialogStep init,
+                          ServerDialogStep ok, DWORD helpContext) {
+  Driver* d = driver();
+  if (!d) return FALSE;
+  switch (message) {
+    case WM_INITDIALOG:
+      init(dialog, *d);
+      return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDOK: ok(dialog, *d); return TRUE;
+        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+        case IDC_HELP_BUTTON: help(dialog, helpContext); return TRUE;
+        default: break;
+      }
+      break;
+    case WM_HELP:
+      help(dialog, helpContext);
+      return TRUE;
+    case WM_DESTROY:
+      quitHelp(dialog);
+      break;
+    default:
+      break;
+  }
+  return FALSE;
+}
+
 }  // namespace
 }  // namespace win
 }  // namespace bvdrv
@@ -167,55 +198,9 @@ extern "C" INT_PTR CALLBACK NOLOADDLGPROC(HWND dialog, UINT message, WPARAM wPar
 }
 
 extern "C" INT_PTR CALLBACK ATTACHDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  Driver* d = driver();
-  if (!d) return FALSE;
-  switch (message) {
-    case WM_INITDIALOG:
-      attachInit(dialog, *d);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK: attachOk(dialog, *d); return TRUE;
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-        case IDC_HELP_BUTTON: help(dialog, kHelpAttach); return TRUE;
-        default: break;
-      }
-      break;
-    case WM_HELP:
-      help(dialog, kHelpAttach);
-      return TRUE;
-    case WM_DESTROY:
-      quitHelp(dialog);
-      break;
-    default:
-      break;
-  }
-  return FALSE;
+  return routeServerDialog(dialog, message, wParam, attachInit, attachOk, kHelpAttach);
 }
 
 extern "C" INT_PTR CALLBACK DETACHDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  Driver* d = driver();
-  if (!d) return FALSE;
-  switch (message) {
-    case WM_INITDIALOG:
-      detachInit(dialog, *d);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK: detachOk(dialog, *d); return TRUE;
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-        case IDC_HELP_BUTTON: help(dialog, kHelpDetach); return TRUE;
-        default: break;
-      }
-      break;
-    case WM_HELP:
-      help(dialog, kHelpDetach);
-      return TRUE;
-    case WM_DESTROY:
-      quitHelp(dialog);
-      break;
-    default:
-      break;
-  }
-  return FALSE;
+  return routeServerDialog(dialog, message, wParam, detachInit, detachOk, kHelpDetach);
 }
