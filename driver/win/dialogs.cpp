@@ -135,11 +135,23 @@ void detachOk(HWND dialog, Driver& d) {
   if (outcome == DetachOutcome::closed) EndDialog(dialog, 1);
 }
 
-void help(HWND dialog, DWORD context) {
+}  // namespace
+
+void showDialogHelp(HWND dialog, DWORD context) {
   velm::win::showHelp(kDriverHelp, dialog, static_cast<int>(context));
 }
-// The help engine's quit when a dialog goes.
-void quitHelp(HWND) { velm::win::closeHelp(kDriverHelp); }
+
+void quitDialogHelp() { velm::win::closeHelp(kDriverHelp); }
+
+INT_PTR runAttachDialog(HWND owner) {
+  return DialogBoxParamA(instance(), "ATTACH", owner, ATTACHDLGPROC, 0);
+}
+
+INT_PTR runDetachDialog(HWND owner) {
+  return DialogBoxParamA(instance(), "DETACH", owner, DETACHDLGPROC, 0);
+}
+
+namespace {
 
 // ATTACH and DETACH answer the same messages: their own opening and OK, Cancel, and help
 // by their context (the Help button, F1) with the help window closed at the end.
@@ -156,15 +168,15 @@ INT_PTR routeServerDialog(HWND dialog, UINT message, WPARAM wParam, ServerDialog
       switch (LOWORD(wParam)) {
         case IDOK: ok(dialog, *d); return TRUE;
         case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-        case IDC_HELP_BUTTON: help(dialog, helpContext); return TRUE;
+        case IDC_HELP_BUTTON: showDialogHelp(dialog, helpContext); return TRUE;
         default: break;
       }
       break;
     case WM_HELP:
-      help(dialog, helpContext);
+      showDialogHelp(dialog, helpContext);
       return TRUE;
     case WM_DESTROY:
-      quitHelp(dialog);
+      quitDialogHelp();
       break;
     default:
       break;

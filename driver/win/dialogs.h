@@ -14,6 +14,28 @@ struct NoLoadState {
   bool disable;
 };
 
+// The driver's help (BRIVANE.HLP, the driver's help book) at a dialog's context, and its
+// quit when the dialog goes.
+void showDialogHelp(HWND dialog, DWORD context);
+void quitDialogHelp();
+
+// The driver's dialogs as one opens another (the QUICK menu, MAP's Browse, CAPTURE's
+// Options, the Attach and Detach buttons): each runs modally over `owner` and answers
+// what its dialog ends with.
+INT_PTR runAttachDialog(HWND owner);     // 1 attached or closed, 0 cancelled
+INT_PTR runDetachDialog(HWND owner);
+INT_PTR runPermanentDialog(HWND owner);  // PERMANENT
+// MAP and CAPTURE: 0 after a change, 12 without one, 11 when the dialog cannot be made.
+WORD runMapDialog(HWND owner);
+WORD runCaptureDialog(HWND owner);
+// BROWCON (type 1) or BROWQUE (types 2, 3): 0 with the chosen path, 12 cancelled, 5 for
+// another type, 11 when the dialog cannot be made.
+WORD runBrowseDialog(HWND owner, WORD type, std::string& path);
+WORD runBrowseQueueDialog(HWND owner, std::string& path);
+// DEVICE2 and IDD_FLAGS (port 0..2), the spin control class registered meanwhile.
+INT_PTR runDeviceDialog(HWND owner);
+INT_PTR runFlagsDialog(HWND owner, int port);
+
 }  // namespace win
 }  // namespace bvdrv
 

@@ -1,6 +1,6 @@
-// The exported entry points of BRIVANE.DRV. Those whose work belongs to the driver's
-// later parts (the connection, browse, options and property
-// dialogs, the notice window's hooks) answer "not supported" (1) until then.
+// The exported entry points of BRIVANE.DRV: jobs and queues, connections, errors and the
+// life cycle. The dialogs' entry points are with their dialogs (connection_dialogs.cpp,
+// capture_dialogs.cpp, options_dialogs.cpp, property_dialog.cpp, quick_dialogs.cpp).
 #include <windows.h>
 
 #include "brivane_main.h"
@@ -99,6 +99,9 @@ WORD WINAPI WNETUNLOCKQUEUEDATA(LPSTR queue) {
   return d ? bvdrv::wnetUnlockQueueData(*d, queue) : bvdrv::WNET_SUCCESS;
 }
 
+// The queue is viewed by the caller's own window (the print manager), never by the driver.
+WORD WINAPI WNETVIEWQUEUEDIALOG(HWND, LPSTR) { return kNotSupported; }
+
 // Not supported: the caller writes the job's data to the job file's handle.
 WORD WINAPI WNETWRITEJOB(HANDLE, LPSTR, LPINT) { return kNotSupported; }
 
@@ -119,16 +122,6 @@ WORD WINAPI WNETCANCELCONNECTION(LPSTR name, BOOL force) {
   Driver* d = driver();
   return d ? bvdrv::wnetCancelConnection(*d, name, force != FALSE) : bvdrv::WNET_NET_ERROR;
 }
-
-// ---- restoring connections and the dialogs (later)
-WORD WINAPI WNETDEVICEMODE(HWND) { return kNotSupported; }
-WORD WINAPI WNETBROWSEDIALOG(HWND, WORD, LPSTR) { return kNotSupported; }
-WORD WINAPI WNETCONNECTDIALOG(HWND, WORD) { return kNotSupported; }
-WORD WINAPI WNETDISCONNECTDIALOG(HWND, WORD) { return kNotSupported; }
-WORD WINAPI WNETCONNECTIONDIALOG(HWND, WORD) { return kNotSupported; }
-WORD WINAPI WNETVIEWQUEUEDIALOG(HWND, LPSTR) { return kNotSupported; }
-WORD WINAPI WNETPROPERTYDIALOG(HWND, WORD, WORD, LPSTR, WORD) { return kNotSupported; }
-WORD WINAPI WNETGETPROPERTYTEXT(WORD, WORD, LPSTR, LPSTR, WORD, WORD) { return kNotSupported; }
 
 // ---- capabilities, errors, user, directories
 WORD WINAPI WNETGETCAPS(WORD index) { return bvdrv::wnetGetCaps(index); }
@@ -224,28 +217,8 @@ WORD WINAPI PBRIVANEREQUEST(WORD ax, WORD bx, WORD cx, WORD dx, DWORD dsSi, DWOR
                                 bvdrv::FarPtr{HIWORD(esDi), LOWORD(esDi)});
 }
 
-// ---- procedures of the later dialogs and hooks: they handle nothing yet
-INT_PTR CALLBACK CONNDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-INT_PTR CALLBACK QUEUEDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-INT_PTR CALLBACK DEVICEDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-INT_PTR CALLBACK MAPDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-INT_PTR CALLBACK PRINTCONDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-INT_PTR CALLBACK FLAGSDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-INT_PTR CALLBACK PROPERTYDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-INT_PTR CALLBACK QUICKDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-INT_PTR CALLBACK HOTKEYDLGPROC(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-LRESULT CALLBACK FLAGSEDITPROC(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
-LRESULT CALLBACK KEYBOARDDIREDITPROC(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
-LRESULT CALLBACK SCROLLWNDPROC(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 // Exported as TIMERPROC, a name windows.h takes for a type: the queue-watch timer.
 void CALLBACK DriverTimerProc(HWND, UINT, UINT_PTR, DWORD) {
   if (Driver* d = driver()) bvdrv::queueWatchTick(*d);
 }
-LRESULT CALLBACK HELPFILTERFUNC(int code, WPARAM wParam, LPARAM lParam) {
-  return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-LRESULT CALLBACK KEYBOARDFILTERFUNC(int code, WPARAM key, LPARAM data) {
-  return CallNextHookEx(nullptr, code, key, data);
-}
-
 }  // extern "C"

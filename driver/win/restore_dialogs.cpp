@@ -129,6 +129,11 @@ void permanentDelete(HWND dialog, Driver& d) {
 }
 
 }  // namespace
+
+INT_PTR runPermanentDialog(HWND owner) {
+  return DialogBoxParamA(instance(), "PERMANENT", owner, PERMDLGPROC, 0);
+}
+
 }  // namespace win
 }  // namespace bvdrv
 
