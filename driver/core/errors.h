@@ -20,6 +20,7 @@ constexpr uint16_t WNET_BAD_PASSWORD = 6;
 constexpr uint16_t WNET_ACCESS_DENIED = 7;
 constexpr uint16_t WNET_FUNCTION_BUSY = 10;
 constexpr uint16_t WNET_OUT_OF_MEMORY = 11;
+constexpr uint16_t WNET_CANCELLED = 12;
 constexpr uint16_t WNET_NOT_CONNECTED = 48;
 constexpr uint16_t WNET_OPEN_FILES = 49;
 constexpr uint16_t WNET_BAD_NETNAME = 50;

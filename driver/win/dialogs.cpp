@@ -173,6 +173,7 @@ INT_PTR routeServerDialog(HWND dialog, UINT message, WPARAM wParam, ServerDialog
       }
       break;
     case WM_HELP:
+    case kHelpMessage:
       showDialogHelp(dialog, helpContext);
       return TRUE;
     case WM_DESTROY:

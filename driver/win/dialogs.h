@@ -19,6 +19,24 @@ struct NoLoadState {
 void showDialogHelp(HWND dialog, DWORD context);
 void quitDialogHelp();
 
+// The message the help filter posts to a dialog for F1 (the Help button's id); every
+// driver dialog answers it, and its Help button, with its help context.
+constexpr UINT kHelpMessage = 0x0900;
+
+// The help filter (HELPFILTERFUNC, a message filter of this thread) while a driver dialog
+// runs: installed by the first holder (the QUICK menu or a WNet dialog entry point) and
+// removed when that holder goes; later holders leave it alone.
+class HelpFilterScope {
+ public:
+  HelpFilterScope();
+  ~HelpFilterScope();
+  HelpFilterScope(const HelpFilterScope&) = delete;
+  HelpFilterScope& operator=(const HelpFilterScope&) = delete;
+
+ private:
+  bool owner_ = false;
+};
+
 // The driver's dialogs as one opens another (the QUICK menu, MAP's Browse, CAPTURE's
 // Options, the Attach and Detach buttons): each runs modally over `owner` and answers
 // what its dialog ends with.
@@ -43,6 +61,7 @@ extern "C" {
 INT_PTR CALLBACK NOLOADDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK ATTACHDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK DETACHDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK HELPFILTERFUNC(int code, WPARAM wParam, LPARAM lParam);
 }
 extern "C" {
 INT_PTR CALLBACK RESTOREDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
