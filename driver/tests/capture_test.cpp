@@ -67,6 +67,26 @@ TEST(CaptureDialog, QueueListHoldsTheReadableQueuesOfEveryAttachedServer) {
   EXPECT_EQ(captureQueueList(d), std::vector<std::string>{"FS1/LASER"});
 }
 
+TEST(CaptureDialog, BrowseButtonsFollowTheLoginAndTheAttachments) {
+  ServerWorkstation w(Mode::enhanced);
+  Driver& d = *w.driver;
+  ASSERT_TRUE(loadDriver(d, 1));
+  // Logged in on the only server the bindery knows: nothing more to attach.
+  BrowseButtons b = browseButtons(d);
+  EXPECT_TRUE(b.loggedIn);
+  EXPECT_FALSE(b.attach);
+  EXPECT_TRUE(b.detach);
+  // The server holding the Windows directory may not be detached.
+  d.windowsServers[0] = "FS1";
+  EXPECT_FALSE(browseButtons(d).detach);
+  // Logged in nowhere: Attach is offered, nothing may be detached.
+  ASSERT_EQ(w.shell->logout(w.fs1), 0);
+  b = browseButtons(d);
+  EXPECT_FALSE(b.loggedIn);
+  EXPECT_TRUE(b.attach);
+  EXPECT_FALSE(b.detach);
+}
+
 TEST(CaptureDialog, PreviousSelectionIsKeptWhenTheListIsFilledAgain) {
   const std::vector<std::string> list{"FS1/LASER", "FS1/PLOTTER", "FS2/INK"};
   const struct {

@@ -120,6 +120,12 @@ void showPort(HWND dialog, Driver& d, CaptureDialog& c) {
   enable(dialog, IDC_CAPTURE_DISCONNECT, connected);
   CheckDlgButton(dialog, IDC_CAPTURE_PERMANENT, permanentBoxFor(d, c.state, port) ? BST_CHECKED : BST_UNCHECKED);
   InvalidateRect(GetDlgItem(dialog, IDC_CAPTURE_PORTS), nullptr, TRUE);
+  // A button that has just been switched off (Disconnect after its work) hands the
+  // keyboard to Close.
+  HWND focus = GetFocus();
+  if (!focus || (GetParent(focus) == dialog && !IsWindowEnabled(focus))) {
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_CAPTURE_CLOSE)), TRUE);
+  }
 }
 
 void captureInit(HWND dialog, Driver& d, CaptureDialog& c) {

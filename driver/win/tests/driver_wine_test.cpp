@@ -23,6 +23,9 @@
 //                   open files through it)
 //   disconnect LOCAL
 //                   WNETCANCELCONNECTION LOCAL; WNETGETCONNECTION no longer knows it
+//   print PORT QUEUE TITLE
+//                   a job on the captured PORT (connected to QUEUE by another program),
+//                   opened and closed: WNETCLOSEJOB names QUEUE
 // Dialogs and message boxes are answered by a thread timer, as a person would.
 #include <windows.h>
 
@@ -493,6 +496,24 @@ int connectDrive(const std::string& local, const std::string& remote) {
   return failures;
 }
 
+int printToPort(const std::string& port, const std::string& queue, const std::string& title) {
+  HMODULE m = LoadLibraryA("BRIVANE.DRV");
+  check(m != nullptr, "the driver loads on the resident shell");
+  if (!m) return failures;
+  WORD result = 0;
+  const std::string remote = connection(m, port.c_str(), result);
+  check(result == 0, "WNETGETCONNECTION " + port + ": " + remote);
+  int handle = 0, job = 0;
+  char name[49] = {};
+  const WORD opened = proc<OpenJob>(m, 1)(port.c_str(), title.c_str(), 1, &handle);
+  check(opened == 0 && handle != 0, "WNETOPENJOB " + port + ": " + std::to_string(opened));
+  const WORD closed = proc<CloseJob>(m, 2)(static_cast<WORD>(handle), &job, name);
+  check(closed == 0 && name == queue, "WNETCLOSEJOB: " + std::to_string(closed) + " queue " + name);
+  proc<Wep>(m, 33)(0);
+  FreeLibrary(m);
+  return failures;
+}
+
 int disconnectDrive(const std::string& local) {
   HMODULE m = LoadLibraryA("BRIVANE.DRV");
   check(m != nullptr, "the driver loads on the resident shell");
@@ -522,6 +543,7 @@ int main(int argc, char** argv) {
   else if (what == "restore" && argc == 5) result = restore(argv[2], argv[3], argv[4]);
   else if (what == "connect" && argc == 4) result = connectDrive(argv[2], argv[3]);
   else if (what == "disconnect" && argc == 3) result = disconnectDrive(argv[2]);
+  else if (what == "print" && argc == 5) result = printToPort(argv[2], argv[3], argv[4]);
   else std::fprintf(stderr, "usage: driver_wine_test noshell | attach SERVER USER PASSWORD\n");
   for (const std::string& t : answers.texts) std::printf("  shown: %s\n", t.c_str());
   return result == 0 ? 0 : 1;
