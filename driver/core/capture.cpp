@@ -185,14 +185,17 @@ uint16_t captureConnect(Driver& d, CaptureState& s, int port, const std::string&
     if (permanent) deletePortKeys(d, port);
   }
   if (wnetAddConnection(d, queue.c_str(), "", portKey(port).c_str()) != WNET_SUCCESS) return IDS_CAPTURE_ADD_FAILED;
-  // The remote name as the driver answers it from now on (server/queue, upper case).
+  // The remote name as the driver answers it from now on (SERVER/QUEUE). The permanent
+  // list keeps that form too: the restore takes a listed port as already right only when
+  // its value equals that answer exactly, so a queue typed in another case or form would
+  // be asked about at every start.
   entry = readPort(d, port);
   if (!entry.connected()) {
     entry.state = WNET_SUCCESS;
     entry.remote = queue;
   }
   s.changed = true;
-  if (permanent && writePortKeys(d, port, queue)) setMark(d, port, 1);
+  if (permanent && writePortKeys(d, port, entry.remote)) setMark(d, port, 1);
   return 0;
 }
 

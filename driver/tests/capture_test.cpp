@@ -11,6 +11,7 @@
 #include "driver_strings.h"
 #include "errors.h"
 #include "profile.h"
+#include "restore.h"
 #include "restore_table.h"
 #include "server_fixture.h"
 #include "shellcalls.h"
@@ -188,6 +189,14 @@ TEST(CaptureDialog, ConnectOnAConnectedPortCancelsRewritesAndMarks) {
   EXPECT_EQ(win(w, "LPT2:"), "FS1/PLOTTER");
   EXPECT_NE(win(w, "LPT2-OPTIONS"), "stale");
   EXPECT_EQ(d.permPorts[1], 1);
+
+  // A queue typed in another case or form is listed as the driver answers it, which the
+  // restore at the next start takes as already right.
+  ASSERT_EQ(captureConnect(d, s, 1, "\\\\fs1\\laser", true, asked.fn()), 0);
+  EXPECT_EQ(win(w, "LPT2:"), "FS1/LASER");
+  ASSERT_EQ(captureConnect(d, s, 1, "fs1/plotter", true, asked.fn()), 0);
+  EXPECT_EQ(win(w, "LPT2:"), "FS1/PLOTTER");
+  EXPECT_TRUE(restoreTable(d).empty());
 
   // Permanent not ticked: the port changes, the list keeps what it had.
   ASSERT_EQ(captureConnect(d, s, 1, "FS1/LASER", false, asked.fn()), 0);

@@ -105,7 +105,9 @@ void fillQueues(HWND dialog, Driver& d) {
   SendMessageA(combo, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(combo, nullptr, TRUE);
   if (keptSelection(queues, previous) >= 0) {
-    SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(previous.c_str()));
+    const LRESULT at =
+        SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(previous.c_str()));
+    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
   } else {
     SetWindowTextA(combo, previous.c_str());  // a typed queue stays
   }
@@ -132,6 +134,7 @@ void captureInit(HWND dialog, Driver& d, CaptureDialog& c) {
   centerWindow(dialog, nullptr);
   if (d.noPermDisplay == 0) c.permanent = LoadBitmapA(instance(), "PERMPRINTER");
   ShowWindow(GetDlgItem(dialog, IDC_CAPTURE_PERM_BITMAP), c.permanent ? SW_SHOW : SW_HIDE);
+  ShowWindow(GetDlgItem(dialog, IDC_CAPTURE_PERM_LEGEND), c.permanent ? SW_SHOW : SW_HIDE);
   refreshPorts(d, c.state.ports);
   HWND list = GetDlgItem(dialog, IDC_CAPTURE_PORTS);
   for (int p = 0; p < kPorts; ++p) SendMessageA(list, LB_ADDSTRING, 0, static_cast<LPARAM>(p));
