@@ -164,8 +164,13 @@ void captureDisconnectButton(HWND dialog, Driver& d, CaptureDialog& c) {
 }
 
 void capturePermanentBox(HWND dialog, Driver& d, CaptureDialog& c) {
-  const uint16_t message = capturePermanent(d, c.state, selectedPort(dialog), permanentTicked(dialog));
-  tellError(dialog, d, message);
+  const bool ticked = permanentTicked(dialog);
+  const uint16_t message = capturePermanent(d, c.state, selectedPort(dialog), ticked);
+  if (message != 0) {
+    // Nothing was made permanent or removed: the box goes back to what it showed.
+    CheckDlgButton(dialog, IDC_CAPTURE_PERMANENT, ticked ? BST_UNCHECKED : BST_CHECKED);
+    tellError(dialog, d, message);
+  }
   InvalidateRect(GetDlgItem(dialog, IDC_CAPTURE_PORTS), nullptr, TRUE);
 }
 

@@ -4,7 +4,8 @@
 # key events (xdotool), against the daemon of a network with the queues LASER and PLOTTER,
 # on one workstation (a resident shell shared by the programs).
 #  1. Printers > Browse queues: FS1, then LASER: the host gets "FS1/LASER".
-#  2. Printers > Map printers: LPT2, the first queue of the list, Permanent, Connect:
+#  2. Printers > Map printers: Permanent refused before a port is chosen; then LPT2, the
+#     first queue of the list, Permanent, Connect:
 #     WIN.INI [Network] holds LPT2: and LPT2-OPTIONS.
 #  3. A job printed by another program to LPT2 waits in LASER and the print server prints it.
 #  4. Map printers again: LPT2, Disconnect, OK: both keys are gone, LPT2 is free.
@@ -101,6 +102,14 @@ echo "ok   BROWQUE: FS1/LASER"
 # ---- 2. Map printers: LPT2 to the first queue, permanent.
 menu alt+p m
 window 'Network - Printer Connections' >/dev/null
+# No port chosen yet: Permanent is refused.
+keys alt+m
+window 'Brivane Error' >/dev/null
+[ "$(probe 'Brivane Error' 65535)" = "A printer is not selected to make permanent." ] ||
+  fail "permanent without a port: $(probe 'Brivane Error' 65535)"
+keys Return
+gone 'Brivane Error'
+window 'Network - Printer Connections' >/dev/null
 keys alt+p Home Down alt+q Down
 waitfor "[ \"\$(probe 'Network - Printer Connections' 210)\" = FS1/LASER ]" 50 ||
   fail "queue chosen: $(probe 'Network - Printer Connections' 210)"
@@ -139,6 +148,8 @@ keys Escape
 gone 'Network - Printer Connections'
 got=$(answer)
 [ "$got" = "WNETCONNECTIONDIALOG 0" ] || fail "map printers answer: $got"
-out=$(wine "$winbin/NETHOST.EXE" call MAPPRINTERS 2 2>/dev/null | tr -d '\r')
-[ "$out" = "WNETCONNECTIONDIALOG 2" ] || fail "type 2: $out"
+# Types that open nothing.
+printf 'MAPPRINTERS 2\nBROWSEQUEUES 4\n' > "$work/script"
+out=$(wine "$winbin/NETHOST.EXE" script "$(winpath "$work/script")" 2>/dev/null | tr -d '\r')
+[ "$out" = $'WNETCONNECTIONDIALOG 2\nWNETBROWSEDIALOG 5' ] || fail "other types: $out"
 echo "ok   CAPTURE: LPT2 disconnected, its keys removed"
