@@ -115,7 +115,7 @@ waitfor "[ \"\$(probe 'Network - Printer Connections' 210)\" = FS1/LASER ]" 50 |
   fail "queue chosen: $(probe 'Network - Printer Connections' 210)"
 keys alt+m alt+n
 waitfor "network | grep -qx 'LPT2:=FS1/LASER'" 100 || fail "no LPT2: in WIN.INI"
-network | grep -q '^LPT2-OPTIONS=[0-9]*,[0-9]*,[0-9]*,[0-9]*,[0-9]*,.*,SUPERVISOR$' ||
+waitfor "network | grep -q '^LPT2-OPTIONS=[0-9]*,[0-9]*,[0-9]*,[0-9]*,[0-9]*,.*,SUPERVISOR$'" 100 ||
   fail "LPT2-OPTIONS: $(network)"
 shot capture_connected
 keys alt+c
