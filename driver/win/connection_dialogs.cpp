@@ -17,6 +17,12 @@
 #include "resource.h"
 #include "startup.h"
 
+extern "C" {
+INT_PTR CALLBACK MAPDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK CONNDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK KEYBOARDDIREDITPROC(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
+}
+
 namespace bvdrv {
 namespace win {
 namespace {
@@ -123,12 +129,16 @@ void mapInit(HWND dialog, Driver& d, MapState* s) {
     ReleaseDC(list, dc);
   }
   refreshDriveTable(d, s->table);
-  for (int i = 0; i < 26; ++i) SendMessageA(list, LB_ADDSTRING, 0, i);
+  for (LPARAM i = 0; i < 26; ++i) SendMessageA(list, LB_ADDSTRING, 0, i);
   int first = 0;
   while (first < 26 && s->table[static_cast<std::size_t>(first)].flags != kNoDrive) ++first;
-  SendMessageA(list, LB_SETCURSEL, first < 26 ? first : 0, 0);
+  SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(first < 26 ? first : 0), 0);
   mapSelected(dialog, d, *s);
+  // At the start Set Root waits for a first choice of drive.
   CheckDlgButton(dialog, IDC_MAP_PERMANENT, d.defaultPermDrive ? BST_CHECKED : BST_UNCHECKED);
+  enable(dialog, IDC_MAP_MAP, true);
+  enable(dialog, IDC_MAP_DELETE, false);
+  enable(dialog, IDC_MAP_SETROOT, false);
   SendMessageA(dialog, DM_SETDEFID, IDC_MAP_MAP, 0);
 }
 
