@@ -7,7 +7,8 @@
 #     Permanent ticked, Map, Close gives 0. G: is a drive of the prefix that a second
 #     program (cmd) reads through, and WIN.INI holds a value beginning with "[".
 #  2. G: cancelled, WNETRESTORECONNECTION takes that value back: G: is there again.
-#  3. MAP closed without a change gives 12.
+#  3. Map Delete of G: asks its question and removes the drive; Close gives 0.
+#  4. MAP closed without a change gives 12.
 # With VELM_SHOT_DIR set, pictures of both dialogs go there.
 # Usage: map_dialog_fixture.sh NATIVE_BIN_DIR WINE_RUN PROGRAM
 set -euo pipefail
@@ -134,6 +135,25 @@ out=$(run cmd /c type 'G:\DATA\SUB\FILE.TXT' | tr -d '\r')
 [ "$out" = 'read through G:' ] || fail "after the restore, G:\\DATA\\SUB\\FILE.TXT: $out"
 echo "ok   restored: G: leads to FS2/SYS: again"
 
+echo "== Map Delete"
+"$wine_run" "$nethost" call MAPDRIVES > "$work/map3.out" 2>&1 &
+winpid=$!
+window "$map_caption" >/dev/null
+key g
+[ "$(probe "$map_caption" 207)" = '[FS2/SYS:]  ' ] || fail "G: chosen, the path field: '$(probe "$map_caption" 207)'"
+key alt+d
+window 'Brivane Warning' >/dev/null
+question=$(probe 'Brivane Warning' 65535)
+[ "$question" = 'Delete Network Device Mapping?' ] || fail "the question: $question"
+key Return
+waitfor "[ ! -L '$link' ]" 100 || fail "G: stayed a drive of the prefix"
+key alt+c
+waitfor "! kill -0 $winpid 2>/dev/null" 100 || fail "MAP did not close"
+wait "$winpid" || true
+winpid=''
+[ "$(tr -d '\r' < "$work/map3.out")" = 'WNETCONNECTIONDIALOG 0' ] || fail "after Map Delete: $(cat "$work/map3.out")"
+echo "ok   Map Delete asked, G: is gone, 0"
+
 echo "== closed without a change"
 "$wine_run" "$nethost" call MAPDRIVES > "$work/map2.out" 2>&1 &
 winpid=$!
@@ -144,4 +164,3 @@ wait "$winpid" || true
 winpid=''
 [ "$(tr -d '\r' < "$work/map2.out")" = 'WNETCONNECTIONDIALOG 12' ] || fail "without a change: $(cat "$work/map2.out")"
 echo "ok   closed without a change: 12"
-run "$program" disconnect G:
