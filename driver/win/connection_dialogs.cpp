@@ -167,7 +167,7 @@ void drawPermanentBitmap(HDC dc, HBITMAP bitmap, const RECT& into) {
 
 // A line of the drive list: letter, colon, tab, then the display string of a network
 // drive or "[Local]"; the permanent bitmap in the space before the text.
-void mapDrawLine(HWND dialog, Driver& d, MapState& s, const DRAWITEMSTRUCT* item) {
+void mapDrawLine(Driver& d, MapState& s, const DRAWITEMSTRUCT* item) {
   if (item->itemID == static_cast<UINT>(-1) || item->itemID >= 26) return;
   const int drive = static_cast<int>(item->itemID);
   DriveEntry& e = s.table[static_cast<std::size_t>(drive)];
@@ -209,7 +209,7 @@ void mapDrawLine(HWND dialog, Driver& d, MapState& s, const DRAWITEMSTRUCT* item
   if (item->itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
 }
 
-void mapDrawBitmap(HWND dialog, Driver&, MapState& s, const DRAWITEMSTRUCT* item) {
+void mapDrawBitmap(HWND dialog, MapState& s, const DRAWITEMSTRUCT* item) {
   FillRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNFACE));
   const int drive = selectedDrive(dialog);
   if (!s.permanent || drive < 0) return;
@@ -426,8 +426,8 @@ extern "C" INT_PTR CALLBACK MAPDLGPROC(HWND dialog, UINT message, WPARAM wParam,
       return TRUE;
     case WM_DRAWITEM: {
       auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (wParam == IDC_MAP_LIST) mapDrawLine(dialog, *d, *s, item);
-      else if (wParam == IDC_MAP_PERMBITMAP) mapDrawBitmap(dialog, *d, *s, item);
+      if (wParam == IDC_MAP_LIST) mapDrawLine(*d, *s, item);
+      else if (wParam == IDC_MAP_PERMBITMAP) mapDrawBitmap(dialog, *s, item);
       else break;
       return TRUE;
     }

@@ -8,7 +8,7 @@
 #     program (cmd) reads through, and WIN.INI holds a value beginning with "[".
 #  2. G: cancelled, WNETRESTORECONNECTION takes that value back: G: is there again.
 #  3. Map Delete of G: asks its question and removes the drive; Close gives 0.
-#  4. MAP closed without a change gives 12.
+#  4. Set Root rewrites a typed path at the caret; MAP closed without a change gives 12.
 # With VELM_SHOT_DIR set, pictures of both dialogs go there.
 # Usage: map_dialog_fixture.sh NATIVE_BIN_DIR WINE_RUN PROGRAM
 set -euo pipefail
@@ -158,6 +158,15 @@ echo "== closed without a change"
 "$wine_run" "$nethost" call MAPDRIVES > "$work/map2.out" 2>&1 &
 winpid=$!
 window "$map_caption" >/dev/null
+# Set Root (on once a drive is chosen) with the caret inside DATA: the root ends before SUB.
+key g
+key alt+p
+xdotool type --delay 60 'FS2/SYS:DATA/SUB'
+key Home
+for _ in $(seq 9); do key Right; done
+key alt+r
+[ "$(probe "$map_caption" 207)" = '[FS2\SYS:DATA]   SUB' ] || fail "Set Root: '$(probe "$map_caption" 207)'"
+echo "ok   Set Root at the caret: [FS2\SYS:DATA]   SUB"
 key Escape
 waitfor "! kill -0 $winpid 2>/dev/null" 100 || fail "MAP did not close"
 wait "$winpid" || true
