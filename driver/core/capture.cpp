@@ -111,14 +111,6 @@ int keptSelection(const std::vector<std::string>& list, const std::string& previ
   return -1;
 }
 
-BrowseButtons browseButtons(Driver& d) {
-  BrowseButtons b;
-  b.loggedIn = !currentUser(d).empty();
-  b.attach = !b.loggedIn || !attachServerList(d, true).empty();
-  b.detach = !detachServerList(d, b.loggedIn).empty();
-  return b;
-}
-
 std::string bannerNameOrLogin(Driver& d) {
   uint8_t banner[kBannerNameSize] = {};
   std::string name;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "browse_dialog.h"
 #include "driver.h"
 
 namespace bvdrv {
@@ -49,15 +50,7 @@ std::vector<std::string> captureQueueList(Driver& d);
 // (any case), -1 when it is gone or was none.
 int keptSelection(const std::vector<std::string>& list, const std::string& previous);
 
-// The Attach and Detach buttons of the browse dialogs: Attach is off when the user is
-// logged in and every file server the bindery knows is attached already; Detach is off when
-// no server may be detached.
-struct BrowseButtons {
-  bool loggedIn = false;
-  bool attach = true;
-  bool detach = true;
-};
-BrowseButtons browseButtons(Driver& d);
+// The Attach and Detach buttons of BROWQUE: browseButtons of browse_dialog.h.
 
 // The banner name written with a port's options: the shell's banner name, else the login
 // name (room 40).

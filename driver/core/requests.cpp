@@ -10,6 +10,7 @@ namespace bvdrv {
 namespace {
 
 constexpr uint8_t kBindery = 0xE3;
+constexpr uint8_t kDirectory = 0xE2;
 
 // A block's first bytes, with room for the rest (a request is at most 261 bytes).
 Bytes start(std::initializer_list<uint8_t> head) {
@@ -189,6 +190,36 @@ uint16_t getVolumeName(Driver& d, uint8_t volume, std::string& n) {
   if (code != 0 || reply.empty() || reply[0] == 0) return kNoSuchVolume;
   const std::size_t length = std::min<std::size_t>({reply[0], 16, reply.size() - 1});
   n.assign(reinterpret_cast<const char*>(reply.data() + 1), length);
+  return 0;
+}
+
+uint8_t allocTempDirHandle(Driver& d, char drive, const std::string& path, uint8_t& handle) {
+  Bytes reply;
+  const uint8_t code = shellRequest(d, kDirectory, request::allocTempDirHandle(drive, path), 2, reply);
+  if (code == 0 && reply.empty()) return 0xFF;
+  if (code == 0) handle = reply[0];
+  return code;
+}
+
+uint8_t freeDirHandle(Driver& d, uint8_t handle) {
+  Bytes reply;
+  return shellRequest(d, kDirectory, request::freeDirHandle(handle), 0, reply);
+}
+
+uint8_t setDirectoryHandle(Driver& d, uint8_t handle, const std::string& path) {
+  Bytes reply;
+  return shellRequest(d, kDirectory, request::setDirectoryHandle(handle, path), 0, reply);
+}
+
+uint8_t scanDirectory(Driver& d, uint8_t handle, uint16_t& sequence, const std::string& pattern,
+                      std::string& n) {
+  n.clear();
+  Bytes reply;
+  const uint8_t code = shellRequest(d, kDirectory, request::scanDirectory(handle, sequence, pattern), 30, reply);
+  if (code != 0) return code;
+  if (reply.size() < 28) return 0xFF;
+  n = fieldName(reply.data(), 16);
+  sequence = static_cast<uint16_t>(reply[26] << 8 | reply[27]);
   return 0;
 }
 

@@ -73,6 +73,15 @@ uint8_t getObjectId(Driver& d, uint16_t type, const std::string& name, ObjectId&
 uint8_t scanObject(Driver& d, ObjectId& last, uint16_t type, const std::string& pattern,
                    std::string& name);
 uint8_t readNetAddress(Driver& d, const std::string& server, std::array<uint8_t, 12>& address);
+// Directory services on the preferred connection: a temporary handle for VOL:DIR bound to
+// `drive` ("^" for a handle no drive letter stands for), its release, pointing a handle at
+// another full path, and one step of a subdirectory scan (`sequence` goes in as the next
+// one to ask and comes back as the found entry's).
+uint8_t allocTempDirHandle(Driver& d, char drive, const std::string& path, uint8_t& handle);
+uint8_t freeDirHandle(Driver& d, uint8_t handle);
+uint8_t setDirectoryHandle(Driver& d, uint8_t handle, const std::string& path);
+uint8_t scanDirectory(Driver& d, uint8_t handle, uint16_t& sequence, const std::string& pattern,
+                      std::string& name);
 
 // A zero-padded name field cut at its terminator and at `size`.
 std::string fieldName(const uint8_t* p, std::size_t size);

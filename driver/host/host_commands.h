@@ -25,5 +25,6 @@ using CommandTable = std::vector<HostCommand>;
 // The tables, one per area of the callers.
 CommandTable basicCommands();  // user, capabilities, errors, directories, attach, detach
 CommandTable captureCommands();  // printer connections, browsing queues
+CommandTable mapCommands();      // the drive connection and volume browse dialogs
 
 }  // namespace nethost

@@ -1,0 +1,49 @@
+// The drive connection calls of the File Manager: its connection dialog (MAP) and the
+// browse dialog for volumes and directories (BROWCON); for scripts also the calls that
+// look at, cancel and restore a drive's connection.
+#include <string>
+
+#include "host_commands.h"
+#include "host_driver.h"
+
+namespace nethost {
+namespace {
+
+using Args = std::vector<std::string>;
+using ConnectionDialog = WORD(WINAPI*)(HWND, WORD);
+using BrowseDialog = WORD(WINAPI*)(HWND, WORD, LPSTR);
+
+std::string mapDrives(HWND owner, const Args&) {
+  return "WNETCONNECTIONDIALOG " + std::to_string(entry<ConnectionDialog>(27)(owner, 1));
+}
+
+std::string browseVolumes(HWND owner, const Args&) {
+  char path[256] = {};
+  const WORD r = entry<BrowseDialog>(15)(owner, 1, path);
+  return "WNETBROWSEDIALOG " + std::to_string(r) + " " + path;
+}
+
+std::string getConnection(HWND, const Args& args) {
+  std::string local = args.empty() ? std::string() : args[0];
+  char remote[256] = {};
+  WORD size = sizeof remote;
+  const WORD r = entry<WORD(WINAPI*)(LPSTR, LPSTR, WORD*)>(12)(&local[0], remote, &size);
+  return "WNETGETCONNECTION " + std::to_string(r) + " " + remote;
+}
+
+std::string restoreConnections(HWND owner, const Args&) {
+  return "WNETRESTORECONNECTION " + std::to_string(entry<WORD(WINAPI*)(HWND, LPSTR)>(23)(owner, nullptr));
+}
+
+}  // namespace
+
+CommandTable mapCommands() {
+  return {
+      {"&Connections", "&Map drives...", "MAPDRIVES", mapDrives, false},
+      {"&Connections", "&Browse volumes...", "BROWSEVOLUMES", browseVolumes},
+      {nullptr, nullptr, "WNETGETCONNECTION", getConnection},
+      {nullptr, nullptr, "WNETRESTORECONNECTION", restoreConnections},
+  };
+}
+
+}  // namespace nethost
