@@ -78,11 +78,11 @@ uint8_t serverConnection(Driver& d, const std::string& server) {
 
 const std::array<AttributeRow, kAttributeRows>& attributeTable() {
   static const std::array<AttributeRow, kAttributeRows> table = {{
-      {0x00000080, 0, 0x80, kControlSharable},
-      {0x00001000, 1, 0x10, kControlTransactional},
-      {0x00010000, -1, 0, kControlPurgeImmediate},
-      {0x00020000, -1, 0, kControlRenameInhibit},
-      {0x00040000, -1, 0, kControlDeleteInhibit},
+      {0x00000080, 0, 0x80},
+      {0x00001000, 1, 0x10},
+      {0x00010000, -1, 0},
+      {0x00020000, -1, 0},
+      {0x00040000, -1, 0},
   }};
   return table;
 }

@@ -28,27 +28,14 @@ constexpr uint16_t kPropertyTypeFiles = 2;
 constexpr std::size_t kMaxSelectedNames = 64;
 constexpr std::size_t kNameSlot = 256;
 
-// Attribute controls of PROPERTY.
-constexpr int kControlArchived = 352;
-constexpr int kControlCreated = 355;
-constexpr int kControlDeleteInhibit = 356;
-constexpr int kControlName = 358;
-constexpr int kControlSize = 359;
-constexpr int kControlOwner = 362;
-constexpr int kControlPurgeImmediate = 363;
-constexpr int kControlRenameInhibit = 366;
-constexpr int kControlSharable = 367;
-constexpr int kControlTransactional = 369;
-constexpr int kControlUpdated = 370;
-constexpr int kControlAccessed = 371;
-
-// One row of the attribute table: the 32-bit attribute, where the old-style record keeps
-// it (byte 0 attributes, 1 extended attributes, -1 nowhere) and its control.
+// One row of the attribute table: the 32-bit attribute and where the old-style record
+// keeps it (byte 0 attributes, 1 extended attributes, -1 nowhere). The rows are in the
+// order Sharable, Transactional, Purge immediate, Rename inhibit, Delete inhibit; the
+// dialog keeps its controls in the same order, and states travel in it.
 struct AttributeRow {
   uint32_t attribute;
   int oldByte;
   uint8_t oldMask;
-  int control;
 };
 constexpr std::size_t kAttributeRows = 5;
 const std::array<AttributeRow, kAttributeRows>& attributeTable();

@@ -43,10 +43,9 @@ TEST(Properties, AttributeTableBothWays) {
     EXPECT_EQ(a, b.attributesOut);
     EXPECT_EQ(e, b.extendedOut);
   }
-  // Each row's control and the applicable sets of each style.
-  const int controls[] = {kControlSharable, kControlTransactional, kControlPurgeImmediate,
-                          kControlRenameInhibit, kControlDeleteInhibit};
-  for (std::size_t i = 0; i < kAttributeRows; ++i) EXPECT_EQ(attributeTable()[i].control, controls[i]);
+  // The rows in the dialog's order, and the applicable sets of each style.
+  const uint32_t order[] = {0x80, 0x1000, 0x10000, 0x20000, 0x40000};
+  for (std::size_t i = 0; i < kAttributeRows; ++i) EXPECT_EQ(attributeTable()[i].attribute, order[i]);
   EXPECT_EQ(applicableAttributes(true, true), 0x00070000u);
   EXPECT_EQ(applicableAttributes(true, false), 0x00071080u);
   EXPECT_EQ(applicableAttributes(false, false), 0x00003080u);

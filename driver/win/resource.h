@@ -24,3 +24,17 @@
 #define IDC_PERMANENT_CLOSE 200
 // The command the RESTORE dialog posts itself to start its work.
 #define IDM_RESTORE_RUN 2989
+
+// PROPERTY: the name (or the count of names), the details and the attribute controls
+#define IDC_PROPERTY_ARCHIVED 352
+#define IDC_PROPERTY_CREATED 355
+#define IDC_PROPERTY_DELETE_INHIBIT 356
+#define IDC_PROPERTY_NAME 358
+#define IDC_PROPERTY_SIZE 359
+#define IDC_PROPERTY_OWNER 362
+#define IDC_PROPERTY_PURGE_IMMEDIATE 363
+#define IDC_PROPERTY_RENAME_INHIBIT 366
+#define IDC_PROPERTY_SHARABLE 367
+#define IDC_PROPERTY_TRANSACTIONAL 369
+#define IDC_PROPERTY_UPDATED 370
+#define IDC_PROPERTY_ACCESSED 371
