@@ -129,5 +129,31 @@ for server in FS2 OLD; do
   answered "WNETPROPERTYDIALOG 0"
   xdotool search --name 'Properties' >/dev/null 2>&1 && fail "a PROPERTY dialog stayed open"
   echo "ok   a local drive: string 1167, no dialog stays"
+  if [ $server = FS2 ]; then
+    # The host window's menu: Network > File properties... asks for the names.
+    wine "$winbin/NETHOST.EXE" > "$work/host.out" 2>&1 &
+    winpid=$!
+    w=$(window 'Network Host') || fail "no host window: $(cat "$work/host.out")"
+    # The menu bar's first item, then the item's mnemonic.
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    xdotool mousemove --sync $((X + 25)) $((Y + 10)) click 1
+    sleep 0.5
+    shot "property-menu"
+    xdotool key p
+    w=$(window 'File Properties') || fail "Network > File properties... asked for no names"
+    xdotool type --delay 60 'F:\SHARED\B.TXT'
+    shot "property-ask"
+    keys "$w" Return
+    w=$(window 'Properties for B.TXT') || fail "no PROPERTY from the menu"
+    keys "$w" Escape
+    w=$(window 'Network') || fail "no answer box"
+    keys "$w" Return
+    w=$(window 'Network Host') || fail "the host window went"
+    keys "$w" alt+F4
+    waitfor "! kill -0 $winpid 2>/dev/null" 100 || fail "the host window did not close"
+    winpid=
+    echo "ok   Network > File properties... from the host window's menu"
+  fi
   wine "$winbin/driver_wine_test.exe" disconnect F: || fail "F: cancelled"
 done
