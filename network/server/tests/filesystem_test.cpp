@@ -452,6 +452,19 @@ TEST_F(ServerTest, SetEntryTakesTheRecordAsScanEntryGaveIt) {
   e = c.read();
   e.skip(8);
   EXPECT_EQ(0u, e.u32le());  // its neighbour is untouched
+  // Without Modify in the directory the same request is refused and changes nothing.
+  Client jdoe = user("JDOE");
+  ASSERT_EQ(0, c.call(req::addTrustee("SYS:PUBLIC", c.idOf("JDOE"), 0x41)));
+  ASSERT_EQ(0, jdoe.call(req::allocTemp("SYS:PUBLIC")));
+  const uint8_t jh = jdoe.reply[0];
+  ASSERT_EQ(0, jdoe.call(req::scanEntry(jh, 0xAF, "B.TXT")));
+  std::vector<uint8_t> theirs = jdoe.reply;
+  theirs[8] = 0x80;
+  EXPECT_EQ(code::kNoModifyPrivilege, jdoe.call(req::setEntryRecord(jh, 0xAF, theirs)));
+  ASSERT_EQ(0, c.call(req::scanEntry(h, 0xAF, "B.TXT")));
+  e = c.read();
+  e.skip(8);
+  EXPECT_EQ(0u, e.u32le());
 }
 
 namespace {
