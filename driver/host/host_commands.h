@@ -26,5 +26,6 @@ using CommandTable = std::vector<HostCommand>;
 CommandTable basicCommands();  // user, capabilities, errors, directories, attach, detach
 CommandTable captureCommands();  // printer connections, browsing queues
 CommandTable mapCommands();      // the drive connection and volume browse dialogs
+CommandTable propertyCommands();  // the File Manager's file properties
 
 }  // namespace nethost

@@ -42,7 +42,8 @@ struct ServerWorkstation {
   std::unique_ptr<Driver> driver;
   uint8_t fs1 = 0;
 
-  explicit ServerWorkstation(Mode mode) {
+  // `extendedDirectory` false: FS1 offers only the old-style file requests.
+  explicit ServerWorkstation(Mode mode, bool extendedDirectory = true) {
     std::random_device rd;
     folder =
         fs::temp_directory_path() / ("bvdrv-net-" + std::to_string(rd()) + std::to_string(rd()));
@@ -52,6 +53,7 @@ struct ServerWorkstation {
     o.supervisorPassword = "secret";
     o.volumes = {"VOL1"};
     o.queues = {"LASER", "PLOTTER"};
+    o.extendedDirectory = extendedDirectory;
     std::string error;
     EXPECT_TRUE(brivane::server::initServer(folder, o, &error)) << error;
     connector = std::make_unique<FolderConnector>(folder);

@@ -17,6 +17,7 @@ int runGroups(const Args& args);
 int runVolumes(const Args& args);
 int runQueues(const Args& args);
 int runJobs(const Args& args);
+int runFiles(const Args& args);
 int runPasswd(const Args& args);
 int runServe(const Args& args);
 int runPrint(const Args& args);

@@ -22,6 +22,7 @@ const Command kCommands[] = {
     {"volumes", brivane::tool::runVolumes, "DIR [--server NAME]"},
     {"queues", brivane::tool::runQueues, "DIR [--server NAME]"},
     {"jobs", brivane::tool::runJobs, "DIR [QUEUE] [--server NAME]"},
+    {"files", brivane::tool::runFiles, "DIR VOL:PATH [--server NAME]"},
     {"passwd", brivane::tool::runPasswd, "DIR USER [--server NAME] [--password-file FILE]"},
     {"intruder", brivane::tool::runIntruder,
      "DIR [--server NAME] [--attempts N] [--window MINUTES] [--lockout MINUTES]"},

@@ -1,11 +1,13 @@
 #include "filesystem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <system_error>
 #include <unordered_map>
 
+#include "connection.h"
 #include "dir_cache.h"
 #include "names.h"
 #include "protocol.h"
@@ -23,6 +25,23 @@ constexpr uint32_t kSettableAttributes =
     protocol::kAttrReadOnly | protocol::kAttrHidden | protocol::kAttrSystem |
     protocol::kAttrArchive | protocol::kAttrSharable | protocol::kAttrTransactional |
     protocol::kAttrPurgeImmediate | protocol::kAttrRenameInhibit | protocol::kAttrDeleteInhibit;
+
+// A packed DOS date and time as local time; -1 when the fields name no date or time.
+std::time_t fromDos(uint16_t date, uint16_t time) {
+  std::tm tm{};
+  tm.tm_year = 80 + (date >> 9);
+  tm.tm_mon = ((date >> 5) & 0x0F) - 1;
+  tm.tm_mday = date & 0x1F;
+  tm.tm_hour = time >> 11;
+  tm.tm_min = (time >> 5) & 0x3F;
+  tm.tm_sec = (time & 0x1F) * 2;
+  tm.tm_isdst = -1;
+  if (tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday == 0 || tm.tm_hour > 23 || tm.tm_min > 59 ||
+      tm.tm_sec > 59) {
+    return -1;
+  }
+  return std::mktime(&tm);
+}
 
 std::vector<std::string> splitRel(const std::string& rel) {
   std::vector<std::string> parts;
@@ -430,6 +449,61 @@ uint16_t FileSystem::setAttributes(const Place& entry, uint32_t attributes) {
   auto s = db_.prepare("UPDATE entries SET attributes=? WHERE volume=? AND path=?");
   s.bind(1, attributes & kSettableAttributes).bind(2, entry.volume).bind(3, entry.rel);
   return s.run() ? 0 : code::kServerFailure;
+}
+
+uint16_t FileSystem::setFileInfo(const Place& entry, const FileInfoChange& c) {
+  if (!caller_.loggedIn()) return code::kNoDirectoryRights;
+  HostPlace host;
+  if (uint16_t rc = resolve(entry, host)) return rc;
+  if (!host.exists || entry.rel.empty()) return code::kFailure;
+  if (!(rights(entry.parent()) & protocol::kRightModify)) return code::kNoModifyPrivilege;
+  EntryInfo now;
+  if (!fillEntry(entry, host.path, host.isDir, now)) return code::kServerFailure;
+  // Each date that packs differently from what the entry has is a change; a date of 0
+  // leaves it. The times the host keeps (update, access) go to the host folder, the
+  // others to the database.
+  std::time_t created = now.created, archived = now.archived, modified = -1, accessed = -1;
+  if (c.createdDate && c.createdDate != dosDate(now.created)) created = fromDos(c.createdDate, 0);
+  if (c.archivedDate &&
+      (c.archivedDate != dosDate(now.archived) || c.archivedTime != dosTime(now.archived))) {
+    archived = fromDos(c.archivedDate, c.archivedTime);
+  }
+  if (c.modifiedDate &&
+      (c.modifiedDate != dosDate(now.modified) || c.modifiedTime != dosTime(now.modified))) {
+    modified = fromDos(c.modifiedDate, c.modifiedTime);
+    if (modified < 0) return code::kMalformedRequest;
+  }
+  if (c.accessedDate && c.accessedDate != dosDate(now.accessed)) {
+    accessed = fromDos(c.accessedDate, 0);
+    if (accessed < 0) return code::kMalformedRequest;
+  }
+  if (created < 0 || archived < 0) return code::kMalformedRequest;
+  uint32_t owner = now.owner;
+  if (c.owner && c.owner != now.owner) {
+    // Giving a file away is the supervisor's: an owner's files count against his limits.
+    if (!caller_.supervisor) return code::kNoModifyPrivilege;
+    if (uint16_t rc = checkObject(c.owner)) return rc;
+    owner = c.owner;
+  }
+  if (entryNumber(entry, host.isDir) < 0) return code::kServerFailure;
+  auto s = db_.prepare(
+      "UPDATE entries SET attributes=?, created=?, archived=?, owner_id=? WHERE volume=? AND path=?");
+  s.bind(1, c.attributes & kSettableAttributes)
+      .bind(2, static_cast<int64_t>(created))
+      .bind(3, static_cast<int64_t>(archived))
+      .bind(4, owner)
+      .bind(5, entry.volume)
+      .bind(6, entry.rel);
+  if (!s.run()) return code::kServerFailure;
+  if (modified >= 0 || accessed >= 0) {
+    struct timespec times[2];
+    times[0].tv_sec = accessed >= 0 ? accessed : 0;
+    times[0].tv_nsec = accessed >= 0 ? 0 : UTIME_OMIT;
+    times[1].tv_sec = modified >= 0 ? modified : 0;
+    times[1].tv_nsec = modified >= 0 ? 0 : UTIME_OMIT;
+    if (::utimensat(AT_FDCWD, host.path.c_str(), times, 0) != 0) return code::kServerFailure;
+  }
+  return 0;
 }
 
 uint16_t FileSystem::noteFileCreated(const Place& file) {

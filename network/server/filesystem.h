@@ -43,6 +43,16 @@ struct EntryInfo {
   uint8_t maxRights = 0xFF;
 };
 
+// What SetFileInfo asks of an entry: the attributes, and packed DOS dates and times
+// (0 leaves one as it is) and an owner (0 leaves it). A date or time that packs to what
+// the entry has already is no change.
+struct FileInfoChange {
+  uint32_t attributes = 0;
+  uint16_t createdDate = 0, accessedDate = 0, modifiedDate = 0, modifiedTime = 0;
+  uint16_t archivedDate = 0, archivedTime = 0;
+  uint32_t owner = 0;
+};
+
 struct HostPlace {
   std::filesystem::path path;
   bool exists = false;
@@ -82,6 +92,9 @@ class FileSystem {
                 bool directoriesOnly, EntryInfo& out);
   uint16_t entryByNumber(const Place& dir, uint32_t number, EntryInfo& out);
   uint16_t setAttributes(const Place& entry, uint32_t attributes);
+  // Attributes and dates need Modify in the entry's directory; a new owner needs a
+  // supervisor and an existing object. All checks come before any change.
+  uint16_t setFileInfo(const Place& entry, const FileInfoChange& change);
   uint16_t noteFileCreated(const Place& file);
 
   // Trustees.

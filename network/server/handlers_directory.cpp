@@ -327,8 +327,10 @@ uint16_t scanEntry(Request& r) {
 uint16_t setEntry(Request& r) {
   uint8_t handle = r.in.u8();
   uint8_t search = r.in.u8();
-  uint32_t number = r.in.u32();
-  uint16_t mask = r.in.u16();
+  // The entry number and the mask are the extended record's kind of number, low byte
+  // first: a workstation sends the entry number back as ScanEntry gave it.
+  uint32_t number = r.in.u32le();
+  uint16_t mask = r.in.u16le();
   std::vector<uint8_t> record = r.in.bytes(128);  // record bytes 4..131
   r.in.skip(4);
   if (!r.in.atEnd()) return code::kMalformedRequest;
@@ -399,10 +401,21 @@ uint16_t setFileInfo(Request& r) {
   if (host.isDir && !(search & protocol::kSearchDirectories)) return code::kFailure;
   EntryInfo e;
   if (uint16_t rc = fsys.scan(place.parent(), place.lastName(), 0xFF, 0, false, e)) return rc;
-  // The old form carries bits 0..15; the higher bits keep what the entry has.
-  uint32_t attributes =
-      (e.attributes & 0xFFFF0000u) | record[0] | (static_cast<uint32_t>(record[1]) << 8);
-  return fsys.setAttributes(place, attributes);
+  // The record's bytes 14..91 as they travel: +0 attributes, +1 extended attributes,
+  // +6 creation date, +8 access date, +10 update date and time, +14 owner, +18 archive
+  // date and time (numbers high byte first). The old form carries attribute bits 0..15;
+  // the higher bits keep what the entry has.
+  auto word = [&record](size_t at) { return static_cast<uint16_t>((record[at] << 8) | record[at + 1]); };
+  FileInfoChange change;
+  change.attributes = (e.attributes & 0xFFFF0000u) | record[0] | (static_cast<uint32_t>(record[1]) << 8);
+  change.createdDate = word(6);
+  change.accessedDate = word(8);
+  change.modifiedDate = word(10);
+  change.modifiedTime = word(12);
+  change.owner = (static_cast<uint32_t>(word(14)) << 16) | word(16);
+  change.archivedDate = word(18);
+  change.archivedTime = word(20);
+  return fsys.setFileInfo(place, change);
 }
 
 uint16_t noteFileCreated(Request& r) {

@@ -432,6 +432,144 @@ TEST_F(ServerTest, FileEntriesInBothStyles) {
   EXPECT_EQ(0x41, jdoe.read().u16le());
 }
 
+// A workstation sends SetEntry back with the record as ScanEntry gave it: the entry
+// number is the record's first four bytes, low byte first like the rest of the record.
+TEST_F(ServerTest, SetEntryTakesTheRecordAsScanEntryGaveIt) {
+  Client c = supervisor();
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) writeFile(sys() / "PUBLIC" / name, 10);
+  ASSERT_EQ(0, c.call(req::allocTemp("SYS:PUBLIC")));
+  const uint8_t h = c.reply[0];
+  ASSERT_EQ(0, c.call(req::scanEntry(h, 0xAF, "C.TXT")));
+  std::vector<uint8_t> record = c.reply;
+  record[8] = 0x80;   // sharable
+  record[10] = 0x04;  // delete inhibit
+  ASSERT_EQ(0, c.call(req::setEntryRecord(h, 0xAF, record)));
+  ASSERT_EQ(0, c.call(req::scanEntry(h, 0xAF, "C.TXT")));
+  BlockReader e = c.read();
+  e.skip(8);
+  EXPECT_EQ(protocol::kAttrSharable | protocol::kAttrDeleteInhibit, e.u32le());
+  ASSERT_EQ(0, c.call(req::scanEntry(h, 0xAF, "B.TXT")));
+  e = c.read();
+  e.skip(8);
+  EXPECT_EQ(0u, e.u32le());  // its neighbour is untouched
+  // Without Modify in the directory the same request is refused and changes nothing.
+  Client jdoe = user("JDOE");
+  ASSERT_EQ(0, c.call(req::addTrustee("SYS:PUBLIC", c.idOf("JDOE"), 0x41)));
+  ASSERT_EQ(0, jdoe.call(req::allocTemp("SYS:PUBLIC")));
+  const uint8_t jh = jdoe.reply[0];
+  ASSERT_EQ(0, jdoe.call(req::scanEntry(jh, 0xAF, "B.TXT")));
+  std::vector<uint8_t> theirs = jdoe.reply;
+  theirs[8] = 0x80;
+  EXPECT_EQ(code::kNoModifyPrivilege, jdoe.call(req::setEntryRecord(jh, 0xAF, theirs)));
+  ASSERT_EQ(0, c.call(req::scanEntry(h, 0xAF, "B.TXT")));
+  e = c.read();
+  e.skip(8);
+  EXPECT_EQ(0u, e.u32le());
+}
+
+namespace {
+uint16_t packDate(int year, int month, int day) {
+  return static_cast<uint16_t>(((year - 1980) << 9) | (month << 5) | day);
+}
+uint16_t packTime(int hour, int minute, int second) {
+  return static_cast<uint16_t>((hour << 11) | (minute << 5) | (second / 2));
+}
+void putWord(std::vector<uint8_t>& r, size_t at, uint16_t v) {
+  r[at] = static_cast<uint8_t>(v >> 8);
+  r[at + 1] = static_cast<uint8_t>(v);
+}
+void putLong(std::vector<uint8_t>& r, size_t at, uint32_t v) {
+  putWord(r, at, static_cast<uint16_t>(v >> 16));
+  putWord(r, at + 2, static_cast<uint16_t>(v));
+}
+uint16_t wordAt(const std::vector<uint8_t>& r, size_t at) {
+  return static_cast<uint16_t>((r[at] << 8) | r[at + 1]);
+}
+}  // namespace
+
+// SetFileInfo keeps the dates and the owner of the record it is given: the Modify right
+// changes attributes and dates; a new owner takes a supervisor. A record sent back as it
+// was read changes nothing, so anyone with Modify may send it.
+TEST_F(ServerTest, SetFileInfoSetsDatesAndOwner) {
+  Client admin = supervisor();
+  Client jdoe = user("JDOE");
+  Client reader = user("JSMITH");
+  writeFile(sys() / "PUBLIC" / "REPORT.TXT", 64);
+  const uint32_t jdoeId = admin.idOf("JDOE");
+  ASSERT_EQ(0, admin.call(req::addTrustee("SYS:PUBLIC", jdoeId, 0xC1)));
+  ASSERT_EQ(0, admin.call(req::addTrustee("SYS:PUBLIC", admin.idOf("JSMITH"), 0x41)));
+  ASSERT_EQ(0, admin.call(req::allocTemp("SYS:PUBLIC")));
+  const uint8_t ah = admin.reply[0];
+  ASSERT_EQ(0, jdoe.call(req::allocTemp("SYS:PUBLIC")));
+  const uint8_t jh = jdoe.reply[0];
+  ASSERT_EQ(0, reader.call(req::allocTemp("SYS:PUBLIC")));
+  const uint8_t rh = reader.reply[0];
+
+  auto readRecord = [&]() {
+    EXPECT_EQ(0, admin.call(req::scanFileInfo(ah, "REPORT.TXT")));
+    return std::vector<uint8_t>(admin.reply.begin() + 2, admin.reply.end());
+  };
+  const std::vector<uint8_t> original = readRecord();
+  const uint32_t supervisorId = admin.idOf("SUPERVISOR");
+
+  struct Case {
+    const char* what;
+    Client* client;
+    uint8_t handle;
+    bool newDates;
+    uint32_t owner;  // 0: as read
+    uint16_t code;
+  } cases[] = {
+      {"unchanged, no Modify", &reader, rh, false, 0, code::kNoModifyPrivilege},
+      {"unchanged, Modify", &jdoe, jh, false, 0, 0},
+      {"dates, no Modify", &reader, rh, true, 0, code::kNoModifyPrivilege},
+      {"dates and a new owner, Modify only", &jdoe, jh, true, jdoeId, code::kNoModifyPrivilege},
+      {"an owner that does not exist", &admin, ah, false, 0x7F7F7F7Fu, code::kNoSuchObject},
+      {"dates, Modify", &jdoe, jh, true, 0, 0},
+      {"a new owner, supervisor", &admin, ah, false, jdoeId, 0},
+  };
+  const uint16_t created = packDate(1995, 6, 15), accessed = packDate(1996, 1, 2);
+  const uint16_t updated = packDate(1997, 3, 4), updatedAt = packTime(10, 20, 30);
+  const uint16_t archived = packDate(1998, 5, 6), archivedAt = packTime(8, 0, 0);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<uint8_t> record = readRecord();
+    if (k.newDates) {
+      putWord(record, 20, created);
+      putWord(record, 22, accessed);
+      putWord(record, 24, updated);
+      putWord(record, 26, updatedAt);
+      putWord(record, 32, archived);
+      putWord(record, 34, archivedAt);
+    }
+    if (k.owner) putLong(record, 28, k.owner);
+    EXPECT_EQ(k.code, k.client->call(req::setFileInfoRecord(k.handle, "REPORT.TXT", record)));
+  }
+  const std::vector<uint8_t> now = readRecord();
+  EXPECT_EQ(created, wordAt(now, 20));
+  EXPECT_EQ(accessed, wordAt(now, 22));
+  EXPECT_EQ(updated, wordAt(now, 24));
+  EXPECT_EQ(updatedAt, wordAt(now, 26));
+  EXPECT_EQ(jdoeId, (static_cast<uint32_t>(wordAt(now, 28)) << 16) | wordAt(now, 30));
+  EXPECT_EQ(archived, wordAt(now, 32));
+  EXPECT_EQ(archivedAt, wordAt(now, 34));
+  EXPECT_NE(supervisorId, jdoeId);
+  EXPECT_EQ(wordAt(original, 16), wordAt(now, 16));  // the size is the file's own
+  EXPECT_EQ(wordAt(original, 18), wordAt(now, 18));
+  // The extended record tells the same, low byte first.
+  ASSERT_EQ(0, admin.call(req::scanEntry(ah, 0xAF, "REPORT.TXT")));
+  BlockReader e = admin.read();
+  e.skip(28);
+  EXPECT_EQ(0u, e.u16le());
+  EXPECT_EQ(created, e.u16le());
+  EXPECT_EQ(jdoeId, e.u32());
+  EXPECT_EQ(archivedAt, e.u16le());
+  EXPECT_EQ(archived, e.u16le());
+  e.skip(4);
+  EXPECT_EQ(updatedAt, e.u16le());
+  EXPECT_EQ(updated, e.u16le());
+}
+
 TEST(ExtendedDirectory, ServerWithoutItAnswersFBh) {
   auto dir = freshFolder("oldstyle");
   server::InitOptions o;

@@ -271,6 +271,30 @@ TEST_F(ServerTest, ToolShowsAnAccountWhole) {
   EXPECT_NE(0, brivaneTool("show " + dir.string() + " NOBODY").status);
 }
 
+// `brivane files` shows what a workstation set: the attributes by name, the owner.
+TEST_F(ServerTest, ToolShowsFileAttributes) {
+  Client c = supervisor();
+  {
+    std::ofstream(sys() / "PUBLIC" / "SHARED.DAT") << "12345";
+    std::ofstream(sys() / "PUBLIC" / "PLAIN.DAT") << "1";
+  }
+  ASSERT_EQ(0, c.call(req::allocTemp("SYS:PUBLIC")));
+  const uint8_t h = c.reply[0];
+  ASSERT_EQ(0, c.call(req::scanEntry(h, 0xAF, "SHARED.DAT")));
+  const uint32_t number = c.read().u32le();
+  ASSERT_EQ(0, c.call(req::setEntry(h, 0xAF, number,
+                                    protocol::kAttrSharable | protocol::kAttrRenameInhibit)));
+  ToolRun one = brivaneTool("files " + dir.string() + " SYS:PUBLIC/SHARED.DAT");
+  ASSERT_EQ(0, one.status);
+  EXPECT_EQ(0u, one.out.find("SHARED.DAT\tfile\t00020080\tsharable,rename-inhibit\tSUPERVISOR\t5\t"))
+      << one.out;
+  ToolRun all = brivaneTool("files " + dir.string() + " SYS:PUBLIC");
+  ASSERT_EQ(0, all.status);
+  EXPECT_NE(std::string::npos, all.out.find("PLAIN.DAT\tfile\t00000000\t-\t")) << all.out;
+  EXPECT_NE(std::string::npos, all.out.find("SHARED.DAT\tfile\t00020080\t")) << all.out;
+  EXPECT_EQ(1, brivaneTool("files " + dir.string() + " SYS:PUBLIC/NONE.DAT").status);
+}
+
 TEST(BrivaneTool, InitListsAndPasswd) {
   fs::path dir = freshFolder("tool");
   fs::create_directories(dir);

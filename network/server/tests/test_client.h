@@ -171,7 +171,20 @@ inline Req setEntry(uint8_t h, uint8_t search, uint32_t number, uint32_t attribu
   rec[5] = static_cast<uint8_t>(attributes >> 8);
   rec[6] = static_cast<uint8_t>(attributes >> 16);
   rec[7] = static_cast<uint8_t>(attributes >> 24);
-  return make(0xE2, sub(dq::kSetEntry).u8(h).u8(search).u32(number).u16(2).bytes(rec).zeros(4));
+  return make(0xE2, sub(dq::kSetEntry).u8(h).u8(search).u32le(number).u16le(2).bytes(rec).zeros(4));
+}
+// SetEntry as a workstation sends it back: the 132-byte record of ScanEntry with its
+// attributes changed, the entry number being the record's first four bytes.
+inline Req setEntryRecord(uint8_t h, uint8_t search, const std::vector<uint8_t>& record) {
+  std::vector<uint8_t> number(record.begin(), record.begin() + 4);
+  std::vector<uint8_t> rest(record.begin() + 4, record.begin() + 132);
+  return make(0xE2, sub(dq::kSetEntry).u8(h).u8(search).bytes(number).u16le(2).bytes(rest).zeros(4));
+}
+// SetFileInfo from a 92-byte old-style record (bytes 14..91 travel).
+inline Req setFileInfoRecord(uint8_t h, const std::string& name, const std::vector<uint8_t>& record,
+                             uint8_t search = 0xAF) {
+  std::vector<uint8_t> tail(record.begin() + 14, record.begin() + 92);
+  return make(0xE3, sub(bq::kSetFileInfo).bytes(tail).u8(h).u8(search).name(name).u8(0));
 }
 inline Req entryRights(uint8_t h, const std::string& name) {
   return make(0xE2, sub(dq::kGetEntryRights).u8(h).name(name));

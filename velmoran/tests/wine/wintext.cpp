@@ -1,7 +1,7 @@
 // WINTEXT.EXE CAPTION [CONTROL...]: prints the text of each control of the top-level
 // window captioned CAPTION (the caption itself for control 0; "rect" gives the window's
 // outer rectangle as "left top width height"; "items:ID" the entries of list box ID, one a
-// line), one line each, for the
+// line; "check:ID" the state of check box ID, 0, 1 or 2), one line each, for the
 // end-to-end tests that drive VELMORAN.EXE with real key events: X sees the windows'
 // captions, not their controls. Exit status 1 when no such window is open.
 #include <windows.h>
@@ -35,6 +35,11 @@ int main(int argc, char** argv) {
         WideCharToMultiByte(CP_ACP, 0, item, -1, narrow, sizeof narrow, nullptr, nullptr);
         std::printf("%s\n", narrow);
       }
+      continue;
+    }
+    if (std::strncmp(argv[k], "check:", 6) == 0) {
+      // The state of check box ID: 0, 1, or 2 for the third state.
+      std::printf("%u\n", IsDlgButtonChecked(window, std::atoi(argv[k] + 6)));
       continue;
     }
     const int id = std::atoi(argv[k]);
