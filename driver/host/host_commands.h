@@ -24,5 +24,11 @@ using CommandTable = std::vector<HostCommand>;
 
 // The tables, one per area of the callers.
 CommandTable basicCommands();  // user, capabilities, errors, directories, attach, detach
+CommandTable printCommands();        // the spooler: a file printed to a port or queue
+CommandTable queueCommands();        // the Print Manager: a queue's jobs, hold, release, ...
+CommandTable fileManagerCommands();  // the File Manager: connect, disconnect, restore
+
+// The permanent connections restored over `window`, as Windows does when it starts.
+void restoreAtStart(HWND window);
 
 }  // namespace nethost
