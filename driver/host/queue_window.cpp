@@ -31,6 +31,12 @@ constexpr int kList = 200, kHold = 201, kRelease = 202, kCancelJob = 203, kCopie
 constexpr char kCaption[] = "Print Manager";
 constexpr char kClass[] = "NetHostQueue";
 
+// The columns' left edges in pixels from the list's left edge: Job, Title, User, Status,
+// Size, Copies. The headings sit above them; the list's tab stops are set from them.
+constexpr int kColumns[] = {0, 44, 224, 324, 394, 464};
+constexpr const char* kHeadings[] = {"Job", "Title", "User", "Status", "Size", "Copies"};
+constexpr int kFirstHeading = 210;
+
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -119,6 +125,26 @@ void showFailure(HWND window, WORD result) {
   MessageBoxA(window, wnetErrorText(result).c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
+// A title cut (with "...") to `width` pixels of the list's font, so that it keeps to its
+// column.
+std::string fitted(HWND list, const std::string& text, int width) {
+  HDC dc = GetDC(list);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+  auto wide = [&](const std::string& t) {
+    SIZE size{};
+    GetTextExtentPoint32A(dc, t.c_str(), static_cast<int>(t.size()), &size);
+    return size.cx;
+  };
+  std::string out = text;
+  if (wide(out) > width) {
+    while (!out.empty() && wide(out + "...") > width) out.pop_back();
+    out += "...";
+  }
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  return out;
+}
+
 void refresh(HWND window, QueueWindow& q) {
   const LRESULT at = SendMessageA(q.list, LB_GETCURSEL, 0, 0);
   const WORD selected = at >= 0 && static_cast<std::size_t>(at) < q.jobs.size()
@@ -131,7 +157,9 @@ void refresh(HWND window, QueueWindow& q) {
   SendMessageA(q.list, LB_RESETCONTENT, 0, 0);
   q.jobs = view.jobs;
   for (std::size_t i = 0; i < q.jobs.size(); ++i) {
-    SendMessageA(q.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(jobLine(q.jobs[i]).c_str()));
+    QueueJob shown = q.jobs[i];
+    shown.title = fitted(q.list, shown.title, kColumns[2] - kColumns[1] - 8);
+    SendMessageA(q.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(jobLine(shown).c_str()));
     if (q.jobs[i].id == selected) SendMessageA(q.list, LB_SETCURSEL, i, 0);
   }
   if (SendMessageA(q.list, LB_GETCURSEL, 0, 0) < 0 && !q.jobs.empty()) {
@@ -181,6 +209,7 @@ void operate(HWND window, QueueWindow& q, const std::string& command) {
   const WORD r = jobOperation(command, q.queue, job, copies);
   if (r != 0) showFailure(window, r);
   refresh(window, q);
+  SetFocus(q.list);  // the next job is chosen from the list again
 }
 
 HWND child(HWND parent, const char* cls, const char* text, DWORD style, int id) {
@@ -195,7 +224,10 @@ void layout(HWND window, QueueWindow& q) {
   GetClientRect(window, &r);
   const int w = r.right, h = r.bottom, buttonW = 84, buttonH = 24, m = 8;
   const int listW = w - 3 * m - buttonW;
-  MoveWindow(GetDlgItem(window, 207), m, m, listW, 16, TRUE);
+  for (int i = 0; i < 6; ++i) {
+    const int right = i < 5 ? kColumns[i + 1] : listW;
+    MoveWindow(GetDlgItem(window, kFirstHeading + i), m + 3 + kColumns[i], m, right - kColumns[i], 16, TRUE);
+  }
   MoveWindow(q.list, m, m + 18, listW, h - 3 * m - 18 - 18, TRUE);
   MoveWindow(q.status, m, h - m - 16, w - 2 * m, 16, TRUE);
   int y = m + 18;
@@ -205,10 +237,24 @@ void layout(HWND window, QueueWindow& q) {
   }
 }
 
+int averageWidth(HWND control) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32A(dc, kLetters, 52, &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size.cx > 0 ? static_cast<int>((size.cx + 26) / 52) : 6;
+}
+
 void create(HWND window, QueueWindow& q) {
-  child(window, "STATIC", "Job\tTitle\tUser\tStatus\tSize\tCopies", SS_LEFT, 207);
+  for (int i = 0; i < 6; ++i) child(window, "STATIC", kHeadings[i], SS_LEFT, kFirstHeading + i);
   q.list = child(window, "LISTBOX", "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_USETABSTOPS, kList);
-  const INT stops[] = {24, 110, 160, 200, 236};
+  // A list box's tab stops are in quarters of its font's average character width.
+  const int average = averageWidth(q.list);
+  INT stops[5];
+  for (int i = 0; i < 5; ++i) stops[i] = kColumns[i + 1] * 4 / average;
   SendMessageA(q.list, LB_SETTABSTOPS, 5, reinterpret_cast<LPARAM>(stops));
   child(window, "BUTTON", "&Hold", BS_PUSHBUTTON | WS_TABSTOP, kHold);
   child(window, "BUTTON", "&Release", BS_PUSHBUTTON | WS_TABSTOP, kRelease);
@@ -282,7 +328,7 @@ HWND openQueueWindow(HWND owner, const std::string& queue, QueueWindow& state) {
   state.queue = queue;
   const std::string caption = std::string(kCaption) + " - " + upper(queue);
   HWND w = CreateWindowA(kClass, caption.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                         560, 300, owner, nullptr, GetModuleHandleA(nullptr), &state);
+                         680, 300, owner, nullptr, GetModuleHandleA(nullptr), &state);
   if (w) ShowWindow(w, SW_SHOW);
   return w;
 }
@@ -301,6 +347,8 @@ std::string queueWindowCommand(HWND owner, const Args& args) {
   if (owner) EnableWindow(owner, FALSE);
   MSG msg;
   while (IsWindow(w) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    // Tab, the arrow keys and the buttons' Alt letters work as in a dialog.
+    if (IsDialogMessageA(w, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
