@@ -15,6 +15,7 @@
 #include "host_dialog.h"
 #include "host_driver.h"
 #include "process_machine.h"
+#include "resident_shell.h"
 #include "spool_core.h"
 
 namespace nethost {
@@ -75,18 +76,31 @@ bool readFile(const std::string& path, std::vector<uint8_t>& data) {
   return !in.bad();
 }
 
-// "PRINT result job queue" on success; "PRINT result text" on failure.
-std::string printFile(const std::string& file, const std::string& destination, std::string title,
-                      uint16_t copies) {
+struct Printed {
+  std::string line;  // "PRINT result job queue" on success; "PRINT result text" on failure
+  std::string text;  // the same for the user
+};
+
+Printed failed(uint16_t result, const std::string& text) {
+  return {"PRINT " + std::to_string(result) + " " + escape(text), text};
+}
+
+Printed printFile(const std::string& file, const std::string& destination, std::string title,
+                  uint16_t copies) {
   std::vector<uint8_t> document;
-  if (!readFile(file, document)) return "PRINT 2 " + escape("cannot read " + file);
+  if (!readFile(file, document)) return failed(2, "Cannot read " + file + ".");
+  // Without the workstation's resident shell the driver's shell is its own: no other
+  // program reaches the job file's handle, so no job is begun.
+  if (brivane::residentShellFolder().empty()) {
+    return failed(2, "The job file is written through the workstation's resident shell, "
+                     "and this workstation has none (BRIVANE_SHELL).");
+  }
   if (title.empty()) title = titleOfFile(file);
   DriverJobCalls calls;
   const SpoolResult r = spoolDocument(calls, destination, title, copies, document);
-  if (r.result != 0) {
-    return "PRINT " + std::to_string(r.result) + " " + escape(r.failure + ": " + wnetErrorText(r.result));
-  }
-  return "PRINT 0 " + std::to_string(r.job) + " " + r.queueName;
+  if (r.result != 0) return failed(r.result, r.failure + ": " + wnetErrorText(r.result));
+  return {"PRINT 0 " + std::to_string(r.job) + " " + r.queueName,
+          title + " is job " + std::to_string(r.job) + " in the queue " + r.queueName + "."};
 }
 
 std::string printCommand(HWND owner, const Args& args) {
@@ -94,7 +108,8 @@ std::string printCommand(HWND owner, const Args& args) {
     if (args.size() < 2) return "PRINT 5 usage: PRINT FILE LPT1|SERVER/QUEUE [TITLE] [COPIES]";
     const int copies = args.size() > 3 ? std::atoi(args[3].c_str()) : 1;
     return printFile(args[0], args[1], args.size() > 2 ? args[2] : "",
-                     static_cast<uint16_t>(copies > 0 ? copies : 1));
+                     static_cast<uint16_t>(copies > 0 ? copies : 1))
+        .line;
   }
   std::vector<DialogField> fields = {{"&File:", 101, "", false, false},
                                      {"&Printer:", 102, "LPT1", false, true},
@@ -102,14 +117,17 @@ std::string printCommand(HWND owner, const Args& args) {
                                      {"&Copies:", 104, "1", false, false}};
   if (!runFieldsDialog(owner, "Print File", fields)) return "PRINT cancelled";
   const int copies = std::atoi(fields[3].value.c_str());
-  return printFile(fields[0].value, fields[1].value, fields[2].value,
-                   static_cast<uint16_t>(copies > 0 ? copies : 1));
+  const Printed p = printFile(fields[0].value, fields[1].value, fields[2].value,
+                              static_cast<uint16_t>(copies > 0 ? copies : 1));
+  const UINT icon = p.line.compare(0, 8, "PRINT 0 ") == 0 ? MB_ICONINFORMATION : MB_ICONEXCLAMATION;
+  MessageBoxA(owner, p.text.c_str(), "Spooler", MB_OK | icon);
+  return p.line;
 }
 
 }  // namespace
 
 CommandTable printCommands() {
-  return {{"&Print", "&Print File...", "PRINT", printCommand}};
+  return {{"&Print", "&Print File...", "PRINT", printCommand, false}};
 }
 
 }  // namespace nethost

@@ -113,9 +113,9 @@ queueWindow() {
 listed() { probe 'Print Manager - LPT1' items:200; }
 # Waits until the queue window lists the line $1 (a grep pattern); false after 15 s.
 waitListed() { waitfor "listed | grep -q -- '$1'" 150; }
-printJob() {  # $1 file, $2 title, $3 copies: the job number
+printJob() {  # $1 file, $2 title, $3 copies[, $4 printer (LPT1)]: the job number
   local out
-  out=$(nethost call PRINT "$(winpath "$1")" LPT1 "$2" "$3")
+  out=$(nethost call PRINT "$(winpath "$1")" "${4:-LPT1}" "$2" "$3")
   [[ "$out" =~ ^PRINT\ 0\ ([0-9]+)\ LASER$ ]] || fail "PRINT $2: $out"
   echo "${BASH_REMATCH[1]}"
 }
@@ -143,7 +143,27 @@ print)
   # Every byte value, several pieces long.
   python3 -c 'import sys; sys.stdout.buffer.write(bytes(range(256)) * 40 + b"last page\r\n\f")' > "$work/report.bin"
   size=$(stat -c %s "$work/report.bin")
-  job=$(printJob "$work/report.bin" REPORT 2)
+  # Print > Print File... in the host's window: file, printer, title, copies.
+  "$wine_run" "$winbin/NETHOST.EXE" > "$work/host.out" 2>&1 &
+  programs+=($!)
+  host=$(window 'Network Host' 300) || fail "no host window: $(cat "$work/host.out")"
+  clickin "$host" 100 100
+  keys alt+p p
+  dialog=$(window 'Print File') || fail "no Print File dialog"
+  clickin "$dialog" 10 10
+  xdotool type --delay 40 "$(winpath "$work/report.bin")"
+  keys Tab
+  xdotool type --delay 40 LPT1
+  keys Tab
+  xdotool type --delay 40 REPORT
+  keys Tab
+  xdotool type --delay 40 2
+  keys Return
+  window Spooler >/dev/null || fail "no answer of the spooler"
+  told=$(probe Spooler 65535)
+  [[ "$told" =~ ^REPORT\ is\ job\ ([0-9]+)\ in\ the\ queue\ LASER\.$ ]] || fail "Print File: $told"
+  job=${BASH_REMATCH[1]}
+  echo "ok   Print File: $told"
   waitListed "^$job	REPORT	SUPERVISOR	\(Waiting\|Printing\)	$size	2\$" ||
     fail "the queue window does not list job $job: $(listed)"
   echo "ok   the queue window lists job $job"
@@ -155,6 +175,13 @@ print)
   [ -z "$(jobState "$job")" ] || fail "job $job is still in the queue: $(queueJobs)"
   waitfor "[ -z \"\$(listed)\" ]" 150 || fail "the queue window still lists: $(listed)"
   echo "ok   the job left the queue and the window"
+  # The spooler's scripted form, on the queue's name.
+  job=$(printJob "$work/report.bin" AGAIN 1 FS2/LASER)
+  waitfor "grep -q '^printed FS2/LASER job $job to ' '$work/serve.out'" 300 ||
+    fail "job $job was not printed: $(cat "$work/serve.out")"
+  cmp "$work/report.bin" "$(sed -n "s/^printed FS2\/LASER job $job to //p" "$work/serve.out")" ||
+    fail "the printed file of PRINT FILE FS2/LASER differs"
+  echo "ok   PRINT FILE FS2/LASER printed byte for byte"
   ;;
 
 hold)
