@@ -5,6 +5,9 @@
 # X server of the test's own, driven by real key events (xdotool). One scenario per run:
 #   drive    CONNECT G: to FS2/SYS:SHARED; a second Windows program (cmd) reads a file of
 #            the server's volume through G:\; DISCONNECT and G: is gone.
+#   bvshell  the same with J: when the workstation's resident shell is the Windows one
+#            (BVSHELL.EXE, started by the first program), which asks Wine's mount manager
+#            for the drive; the drive goes when that shell ends.
 #   print    LPT1 captured to FS2/LASER (CONNECT); a file printed to LPT1 through the
 #            spooler appears in the queue window, lands in the printer's output folder
 #            byte for byte and leaves the queue (and the window).
@@ -36,6 +39,7 @@ wte_workdir
 shell='' programs=()
 case $scenario in
   drive) letter=g ;;
+  bvshell) letter=j ;;
   restore) letter=h ;;
   *) letter='' ;;
 esac
@@ -88,9 +92,14 @@ windir=$(winpath "$work/win")
 export BRIVANE_NET="tcp:127.0.0.1:$port" BRIVANE_SERVER=FS1 BRIVANE_SHELL="$work/ws" \
   BRIVANE_SHELL_IDLE=120 BRIVANE_WORKSTATION="$work/no-settings.ini" \
   BRIVANE_WINDIR="$windir"
-BRIVANE_NET_FOLDER="$work/net" "$bin/bvshell" "$work/ws" > "$work/shell.out" 2>&1 &
-shell=$!
-waitfor "[ -f '$work/ws/SHELL.PORT' ]" 100 || fail "the shell did not start: $(cat "$work/shell.out")"
+if [ "$scenario" = bvshell ]; then
+  # The first Windows program starts BVSHELL.EXE, which finds the data folder here.
+  export BRIVANE_NET_FOLDER="$work/net" BRIVANE_SHELL_IDLE=4
+else
+  BRIVANE_NET_FOLDER="$work/net" "$bin/bvshell" "$work/ws" > "$work/shell.out" 2>&1 &
+  shell=$!
+  waitfor "[ -f '$work/ws/SHELL.PORT' ]" 100 || fail "the shell did not start: $(cat "$work/shell.out")"
+fi
 wte_xvfb || fail "no X server"
 # The driver's start-up asks nothing (SYSTEM.INI as it wants it); the queue window is
 # told every second.
@@ -121,19 +130,38 @@ printJob() {  # $1 file, $2 title, $3 copies[, $4 printer (LPT1)]: the job numbe
 }
 
 case $scenario in
-drive)
+drive|bvshell)
+  d=${letter^^}:
   login
-  expect "CONNECT G: to FS2/SYS:SHARED" "$(nethost call CONNECT FS2/SYS:SHARED G:)" "WNETADDCONNECTION 0"
-  [ -L "$link" ] || fail "G: is not a drive of the prefix"
-  out=$("$wine_run" cmd /c type 'G:\FILE.TXT' 2>/dev/null | tr -d '\r')
-  expect "a second program reads G:\\FILE.TXT" "$out" "written on the server"
-  expect "CONNECTION G:" "$(nethost call CONNECTION G:)" "WNETGETCONNECTION 0 FS2/SYS:"
-  expect "DISCONNECT G:" "$(nethost call DISCONNECT G:)" "WNETCANCELCONNECTION 0"
-  if [ -e "$link" ] || [ -L "$link" ]; then fail "G: is still a drive of the prefix"; fi
-  echo "ok   G: is gone from the prefix"
-  out=$(nethost call CONNECTION G:)
-  [[ "$out" == "WNETGETCONNECTION 48"* ]] || fail "CONNECTION G: after DISCONNECT: $out"
-  echo "ok   CONNECTION G: gives 48"
+  expect "CONNECT $d to FS2/SYS:SHARED" "$(nethost call CONNECT FS2/SYS:SHARED "$d")" "WNETADDCONNECTION 0"
+  [ -L "$link" ] || fail "$d is not a drive of the prefix"
+  [ "$(readlink "$link")" = "$work/net/FS2/volumes/SYS/SHARED" ] || fail "$d leads to $(readlink "$link")"
+  out=$("$wine_run" cmd /c type "$d\\FILE.TXT" 2>/dev/null | tr -d '\r')
+  expect "a second program reads $d\\FILE.TXT" "$out" "written on the server"
+  expect "CONNECTION $d" "$(nethost call CONNECTION "$d")" "WNETGETCONNECTION 0 FS2/SYS:"
+  expect "DISCONNECT $d" "$(nethost call DISCONNECT "$d")" "WNETCANCELCONNECTION 0"
+  if [ -e "$link" ] || [ -L "$link" ]; then fail "$d is still a drive of the prefix"; fi
+  echo "ok   $d is gone from the prefix"
+  out=$(nethost call CONNECTION "$d")
+  [[ "$out" == "WNETGETCONNECTION 48"* ]] || fail "CONNECTION $d after DISCONNECT: $out"
+  echo "ok   CONNECTION $d gives 48"
+  # A folder outside the volume is never a drive; a drive the prefix has is refused.
+  ln -s /etc "$work/net/FS2/volumes/SYS/OUT"
+  out=$(nethost call CONNECT FS2/SYS:OUT "$d")
+  [[ "$out" == "WNETADDCONNECTION 50"* ]] || fail "CONNECT to a link out of the volume: $out"
+  if [ -e "$link" ] || [ -L "$link" ]; then fail "$d leads out of the volume"; fi
+  out=$(nethost call CONNECT FS2/SYS:SHARED C:)
+  [[ "$out" == "WNETADDCONNECTION 50"* ]] || fail "CONNECT C:: $out"
+  [ "$(readlink "$WINEPREFIX/dosdevices/c:")" = ../drive_c ] || fail "C: was changed"
+  echo "ok   no drive out of the volume, the prefix's C: kept"
+  if [ "$scenario" = bvshell ]; then
+    # A drive the Windows shell made goes with it when it ends.
+    expect "CONNECT $d again" "$(nethost call CONNECT FS2/SYS:SHARED "$d")" "WNETADDCONNECTION 0"
+    [ -L "$link" ] || fail "$d is not a drive of the prefix again"
+    waitfor "[ ! -f '$work/ws/SHELL.PORT' ]" 300 || fail "BVSHELL.EXE did not end"
+    waitfor "[ ! -L '$link' ]" 50 || fail "$d stayed after the shell ended"
+    echo "ok   the shell's end removed $d"
+  fi
   ;;
 
 print)
@@ -255,7 +283,7 @@ restore)
   ;;
 
 *)
-  echo "usage: callers_fixture.sh drive|print|hold|restore NATIVE_BIN_DIR WINE_RUN WINDOWS_BIN_DIR" >&2
+  echo "usage: callers_fixture.sh drive|bvshell|print|hold|restore NATIVE_BIN_DIR WINE_RUN WINDOWS_BIN_DIR WINE_PREFIX" >&2
   exit 2
   ;;
 esac
