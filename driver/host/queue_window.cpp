@@ -145,7 +145,7 @@ std::string fitted(HWND list, const std::string& text, int width) {
   return out;
 }
 
-void refresh(HWND window, QueueWindow& q) {
+void refresh(QueueWindow& q) {
   const LRESULT at = SendMessageA(q.list, LB_GETCURSEL, 0, 0);
   const WORD selected = at >= 0 && static_cast<std::size_t>(at) < q.jobs.size()
                             ? q.jobs[static_cast<std::size_t>(at)].id
@@ -176,7 +176,6 @@ void refresh(HWND window, QueueWindow& q) {
                               : "; watched through " + q.watched;
   }
   SetWindowTextA(q.status, line.c_str());
-  (void)window;
 }
 
 // The job selected, or 0 (with a word to the user) when none is.
@@ -208,7 +207,7 @@ void operate(HWND window, QueueWindow& q, const std::string& command) {
   }
   const WORD r = jobOperation(command, q.queue, job, copies);
   if (r != 0) showFailure(window, r);
-  refresh(window, q);
+  refresh(q);
   SetFocus(q.list);  // the next job is chosen from the list again
 }
 
@@ -264,7 +263,7 @@ void create(HWND window, QueueWindow& q) {
   q.status = child(window, "STATIC", "", SS_LEFT, kStatus);
   q.watched = watchName(q.queue);
   if (!q.watched.empty()) {
-    std::string name = q.watched, user;
+    std::string name = q.watched;
     const WORD r = entry<WatchQueue>(8)(window, &name[0], nullptr, 0);
     if (r != 0) {
       showFailure(window, r);
@@ -272,7 +271,7 @@ void create(HWND window, QueueWindow& q) {
     }
   }
   layout(window, q);
-  refresh(window, q);
+  refresh(q);
   SetFocus(q.list);
 }
 
@@ -286,7 +285,7 @@ LRESULT CALLBACK queueWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
       return 0;
     }
     case kQueueNotice:
-      if (q) refresh(window, *q);
+      if (q) refresh(*q);
       return 0;
     case WM_SIZE:
       if (q && q->list) layout(window, *q);
@@ -298,7 +297,7 @@ LRESULT CALLBACK queueWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         case kRelease: operate(window, *q, "RELEASE"); break;
         case kCancelJob: operate(window, *q, "CANCEL"); break;
         case kCopies: operate(window, *q, "COPIES"); break;
-        case kRefresh: refresh(window, *q); break;
+        case kRefresh: refresh(*q); break;
         default: break;
       }
       return 0;
