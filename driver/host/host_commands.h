@@ -27,5 +27,11 @@ CommandTable basicCommands();  // user, capabilities, errors, directories, attac
 CommandTable captureCommands();  // printer connections, browsing queues
 CommandTable mapCommands();      // the drive connection and volume browse dialogs
 CommandTable propertyCommands();  // the File Manager's file properties
+CommandTable printCommands();        // the spooler: a file printed to a port or queue
+CommandTable queueCommands();        // the Print Manager: a queue's jobs, hold, release, ...
+CommandTable fileManagerCommands();  // the File Manager: connect, disconnect, restore
+
+// The permanent connections restored over `window`, as Windows does when it starts.
+void restoreAtStart(HWND window);
 
 }  // namespace nethost

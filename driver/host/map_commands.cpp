@@ -23,26 +23,12 @@ std::string browseVolumes(HWND owner, const Args&) {
   return "WNETBROWSEDIALOG " + std::to_string(r) + " " + path;
 }
 
-std::string getConnection(HWND, const Args& args) {
-  std::string local = args.empty() ? std::string() : args[0];
-  char remote[256] = {};
-  WORD size = sizeof remote;
-  const WORD r = entry<WORD(WINAPI*)(LPSTR, LPSTR, WORD*)>(12)(&local[0], remote, &size);
-  return "WNETGETCONNECTION " + std::to_string(r) + " " + remote;
-}
-
-std::string restoreConnections(HWND owner, const Args&) {
-  return "WNETRESTORECONNECTION " + std::to_string(entry<WORD(WINAPI*)(HWND, LPSTR)>(23)(owner, nullptr));
-}
-
 }  // namespace
 
 CommandTable mapCommands() {
   return {
       {"&Connections", "&Map drives...", "MAPDRIVES", mapDrives, false},
       {"&Connections", "&Browse volumes...", "BROWSEVOLUMES", browseVolumes},
-      {nullptr, nullptr, "WNETGETCONNECTION", getConnection},
-      {nullptr, nullptr, "WNETRESTORECONNECTION", restoreConnections},
   };
 }
 

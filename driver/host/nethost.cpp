@@ -3,7 +3,8 @@
 // check and the settings, then ENABLE), offers the callers' commands in its window and
 // runs DISABLE and WEP before it frees the driver.
 //
-//   NETHOST.EXE                     the window: a menu of every command
+//   NETHOST.EXE                     the window: a menu of every command; the permanent
+//                                   connections are restored when it opens
 //   NETHOST.EXE call NAME [ARG]...  one call, its answer on standard output
 //   NETHOST.EXE script FILE         one call a line ("call" left out), answers in order
 // The commands are the tables of host_commands.h.
@@ -24,6 +25,9 @@ namespace {
 
 constexpr int kFirstCommandId = 1000;
 constexpr int kExit = 999;
+// Posted once the window shows: the permanent connections are restored then, over the
+// window, as Windows restores them when it starts.
+constexpr UINT kRestoreAtStart = WM_APP + 1;
 
 using Life = WORD(WINAPI*)();
 using Wep = int(WINAPI*)(int);
@@ -31,7 +35,8 @@ using Wep = int(WINAPI*)(int);
 const CommandTable& commands() {
   static const CommandTable all = [] {
     CommandTable table;
-    for (CommandTable part : {basicCommands(), mapCommands(), captureCommands(), propertyCommands()}) {
+    for (CommandTable part : {basicCommands(), fileManagerCommands(), mapCommands(), captureCommands(),
+                              propertyCommands(), printCommands(), queueCommands()}) {
       table.insert(table.end(), part.begin(), part.end());
     }
     return table;
@@ -70,6 +75,9 @@ LRESULT CALLBACK hostWindow(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       }
       return 0;
     }
+    case kRestoreAtStart:
+      restoreAtStart(window);
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -116,6 +124,7 @@ int runWindow(HINSTANCE instance) {
   HWND window = CreateWindowA("NetHost", "Network Host", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                               CW_USEDEFAULT, 480, 320, nullptr, buildMenuBar(), instance, nullptr);
   ShowWindow(window, SW_SHOW);
+  PostMessageA(window, kRestoreAtStart, 0, 0);
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);

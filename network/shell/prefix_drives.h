@@ -6,7 +6,9 @@
 // FOLDER/SERVER/volumes/VOL/DIR..., every component matched without regard to case.
 // A drive never points outside its volume's folder: a component ".." or one holding a
 // separator, and a link leading out of the volume, are refused.
-// Without WINEPREFIX (native programs) or a known data folder nothing is made.
+// Without WINEPREFIX (native programs) or a known data folder nothing is made. A Windows
+// shell under Wine makes and removes the drives through Wine's mount manager (the
+// functions below then leave the prefix's path alone).
 #pragma once
 
 #include <cstdint>

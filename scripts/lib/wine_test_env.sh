@@ -52,10 +52,11 @@ wte_network() {
   "$bin/brivane" init "$net" --server FS1 "$@" --password-file "$work/pw" >/dev/null
 }
 
-# Serves the network folder $1 on a free loopback port: sets daemon and port. Fails with
-# the daemon's output when it does not listen within five seconds.
+# Serves the network folder $1 on a free loopback port (further arguments go to
+# `brivane serve`, e.g. --print-pace 2): sets daemon and port. Fails with the daemon's
+# output when it does not listen within five seconds.
 wte_serve() {
-  "$bin/brivane" serve "$1" --listen 127.0.0.1:0 > "$work/serve.out" 2>&1 &
+  "$bin/brivane" serve "$1" --listen 127.0.0.1:0 "${@:2}" > "$work/serve.out" 2>&1 &
   daemon=$!
   waitfor "grep -q '^listening on' '$work/serve.out' 2>/dev/null" 50 || true
   port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/serve.out")

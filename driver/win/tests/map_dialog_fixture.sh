@@ -128,7 +128,7 @@ echo "ok   WIN.INI: G:=$value"
 echo "== the permanent value restored"
 run "$program" disconnect G:
 [ ! -L "$link" ] || fail "G: stayed"
-printf 'WNETRESTORECONNECTION\nWNETGETCONNECTION G:\n' > "$work/restore.txt"
+printf 'RESTORE\nCONNECTION G:\n' > "$work/restore.txt"
 out=$(run "$nethost" script "$(winpath "$work/restore.txt")" 2>&1 | tr -d '\r')
 [ "$out" = $'WNETRESTORECONNECTION 0\nWNETGETCONNECTION 0 FS2/SYS:' ] || fail "restore: $out"
 out=$(run cmd /c type 'G:\DATA\SUB\FILE.TXT' | tr -d '\r')
