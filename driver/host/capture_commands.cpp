@@ -32,8 +32,8 @@ std::string browseQueues(HWND owner, const Args& args) {
 
 CommandTable captureCommands() {
   return {
-      {"&Printers", "&Map printers...", "MAPPRINTERS", mapPrinters},
-      {"&Printers", "&Browse queues...", "BROWSEQUEUES", browseQueues},
+      {"&Print", "&Map printers...", "MAPPRINTERS", mapPrinters},
+      {"&Print", "&Browse queues...", "BROWSEQUEUES", browseQueues},
   };
 }
 

@@ -27,8 +27,8 @@ std::string browseVolumes(HWND owner, const Args&) {
 
 CommandTable mapCommands() {
   return {
-      {"&Connections", "&Map drives...", "MAPDRIVES", mapDrives, false},
-      {"&Connections", "&Browse volumes...", "BROWSEVOLUMES", browseVolumes},
+      {"&Disk", "&Map drives...", "MAPDRIVES", mapDrives, false},
+      {"&Disk", "&Browse volumes...", "BROWSEVOLUMES", browseVolumes},
   };
 }
 
