@@ -41,6 +41,10 @@ TEST_F(Selection, ListAllUsersWithColumnsFromTheRestrictionFamily) {
   makeGroup("CLERKS");
   join("JDOE", "STAFF");
   join("JDOE", "CLERKS");
+  // A limit of JDOE's own on SYS: his line shows it, ANN's does not.
+  uint32_t jdoe = 0;
+  ASSERT_EQ(BVGETOBJECTID(state.gconn, "JDOE", kObjectTypeUser, &jdoe), 0);
+  ASSERT_EQ(BVSETOBJECTVOLSPACELIMIT(state.gconn, 0, jdoe, 25), 0);
   CHANGES& c = state.gchange;
   c.ffullname = 1;
   c.facctExpiryDate = 1;
@@ -60,8 +64,10 @@ TEST_F(Selection, ListAllUsersWithColumnsFromTheRestrictionFamily) {
   EXPECT_EQ(report[2].substr(0, 16), "SUPERVISOR     \t");
   const std::string volumes = "\tSYS       \tUnlimited \t0         "
                               "\tVOL1      \tUnlimited \t0         ";
+  const std::string limited = "\tSYS       \t100       \t0         "
+                              "\tVOL1      \tUnlimited \t0         ";
   EXPECT_EQ(report[3], pad("JDOE", 15) + "\t" + pad("John Doe", 30) + "\t6/1/96    \tDisabled  " +
-                           "\tUnlimited \tUnlimited " + volumes + "\tSTAFF\t\tCLERKS\t");
+                           "\tUnlimited \tUnlimited " + limited + "\tSTAFF\t\tCLERKS\t");
   EXPECT_EQ(report[4], pad("ANN", 15) + "\t" + pad("None", 30) + "\tUnlimited \tEnabled   " +
                            "\tUnlimited \tUnlimited " + volumes);
   // The requested file gets the same lines, in text mode.
