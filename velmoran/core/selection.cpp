@@ -119,6 +119,15 @@ int32_t walkAllUsers(VelmoranState& state, SelectionRun& run, Select selects) {
     }
     ~Names() { names = VelmoranState::RunNames{}; }
   } runNames(state.runNames, run.toggle == kModeList);
+  // ... and keeps its report files open while it walks.
+  struct Reports {
+    VelmoranState::OpenReports& reports;
+    Reports(VelmoranState::OpenReports& r, bool on) : reports(r) {
+      reports = VelmoranState::OpenReports{};
+      reports.on = on;
+    }
+    ~Reports() { reports = VelmoranState::OpenReports{}; }
+  } openReports(state.openReports, run.toggle == kModeList);
   int32_t result = 0;
   uint32_t id = kScanFromStart;
   for (;;) {

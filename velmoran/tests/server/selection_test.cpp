@@ -4,6 +4,7 @@
 // from-file runs and Cancel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "select_network.h"
@@ -166,6 +167,23 @@ TEST_F(Selection, FromFileSkipsBadNamesAndListsMissingOnes) {
 
   EXPECT_EQ(WINmassMode(state, "g5 0 0 1 MISSING.TXT 0 0 0 0"), 0);
   EXPECT_EQ(errorLog(), "Error opening file MISSING.TXT\r\n");
+}
+
+// A list line is in both report files as soon as it is built, not when the run ends.
+TEST_F(Selection, EachListLineIsInTheFilesAtOnce) {
+  for (const char* n : {"A1", "A2", "A3"}) makeUser(n);
+  std::vector<std::pair<std::size_t, std::size_t>> seen;  // lines of both files per pump
+  window.onPump = [&] {
+    const std::pair<std::size_t, std::size_t> now{lines("PASSIT.FIL").size(),
+                                                  lines("OUT.TXT").size()};
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+  };
+  EXPECT_EQ(WINmassMode(state, "g1 0 OUT.TXT 0 0 0 0 0 0"), 0);
+  // Title and header, then SUPERVISOR and the three users one line at a time.
+  for (std::size_t n = 3; n <= 6; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), std::make_pair(n, n)), seen.end());
+  }
 }
 
 TEST_F(Selection, CancelStopsBetweenUsers) {
