@@ -9,9 +9,10 @@
 // Each run is a process of its own (so its peak memory is its own); through the daemon,
 // the server is another process and its peak memory is given too.
 //
-// Usage: adding_bench [--real-up-to N] [--unix] [--daemon-only] [SIZE...]
+// Usage: adding_bench [--real-up-to N] [--unix] [--daemon-only | --in-process-only] [SIZE...]
 // (default 1000 10000 50000). --unix: the daemon's rows through its Unix domain socket
-// instead of loopback TCP; --daemon-only: no in-process rows.
+// instead of loopback TCP; --daemon-only: no in-process rows; --in-process-only: no
+// daemon rows (a profile of the run alone).
 // Lists longer than N (default: all) are measured by their mock runs only.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -273,6 +274,7 @@ int main(int argc, char** argv) {
   std::vector<int> sizes;
   int realUpTo = 0;
   bool daemonOnly = false;
+  bool inProcessOnly = false;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--real-up-to" && i + 1 < argc)
       realUpTo = std::atoi(argv[++i]);
@@ -280,6 +282,8 @@ int main(int argc, char** argv) {
       viaUnixSocket = true;
     else if (std::string(argv[i]) == "--daemon-only")
       daemonOnly = true;
+    else if (std::string(argv[i]) == "--in-process-only")
+      inProcessOnly = true;
     else
       sizes.push_back(std::atoi(argv[i]));
   }
@@ -293,7 +297,7 @@ int main(int argc, char** argv) {
   std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const char* transport : {"in-process", viaUnixSocket ? "daemon (unix:)" : "daemon"}) {
     const bool viaDaemon = std::string(transport) != "in-process";
-    if (daemonOnly && !viaDaemon) continue;
+    if ((daemonOnly && !viaDaemon) || (inProcessOnly && viaDaemon)) continue;
     for (int size : sizes) {
       makeNetwork(net, work);
       writeList(work / "PEOPLE.TXT", size, static_cast<unsigned>(size));

@@ -107,23 +107,40 @@ uint16_t writeAddingSelection(VelmoranState& state, const std::string& username)
     reportUserError(state, username, IDS_ERROR_WRITING_MAIL_DIRECTORY, rc);
     return rc;
   };
-  // An existing home directory is fine: the trustee assignment decides.
+  // An existing home directory is fine: the trustee assignment decides. In the
+  // account's unit its id is known, and the home directory travels to the server with
+  // what follows it.
+  const VelmoranState::AccountInUnit& account = state.unitAccount;
+  const bool homeHeld = !home.empty() && account.holds(username) && account.id != 0 &&
+                        BVBEGINREQUESTBATCH(conn) == 0;
   if (!home.empty()) BVCREATEDIRECTORY(conn, 0, home.c_str(), kNewDirectoryMask);
   uint32_t id = 0;
-  uint16_t rc = getUserObjectID(state, username, id);
+  uint16_t rc = getUserObjectID(state, username, id);  // known when the home is held
   if (rc != 0) {
     return home.empty() ? mailFailed(rc) : homeFailed(IDS_ERROR_GETTING_USER_OBJECT_ID, rc, "");
   }
   // The home directory's trustee, the mail directory and its trustee travel to the server
   // together; it stops at the first that fails, which is reported as if it came alone.
   const std::string mail = mailDirectoryPath(id);
-  uint16_t done = 0;
-  rc = BVBEGINREQUESTBATCH(conn);
-  if (rc == 0) {
+  auto sendRest = [&](uint16_t& done) {
     if (!home.empty()) BVADDTRUSTEE(conn, 0, home.c_str(), id, kHomeTrusteeRights);
     BVCREATEDIRECTORY(conn, 0, mail.c_str(), kNewDirectoryMask);
     BVADDTRUSTEE(conn, 0, mail.c_str(), id, kMailTrusteeRights);
-    rc = BVSENDREQUESTBATCH(conn, &done);
+    return BVSENDREQUESTBATCH(conn, &done);
+  };
+  uint16_t done = 0;
+  if (homeHeld) {
+    rc = sendRest(done);
+    if (rc != 0 && done == 0) {
+      // The home directory's own failure is ignored: the rest goes again without it.
+      rc = BVBEGINREQUESTBATCH(conn);
+      if (rc == 0) rc = sendRest(done);
+    } else if (rc != 0) {
+      --done;
+    }
+  } else {
+    rc = BVBEGINREQUESTBATCH(conn);
+    if (rc == 0) rc = sendRest(done);
   }
   if (rc != 0) {
     return !home.empty() && done == 0

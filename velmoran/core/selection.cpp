@@ -65,8 +65,10 @@ void beginReport(VelmoranState& state, const SelectionRun& run, const std::strin
 }
 
 // The mode's step for one selected user. Returns its result: the first failing code of
-// the modify write and the report line, or of the delete.
-int32_t selectedStep(VelmoranState& state, SelectionRun& run, const std::string& username) {
+// the modify write and the report line, or of the delete. `id` is the user's object id
+// when the caller has it from the scan (0: looked up when a column needs it).
+int32_t selectedStep(VelmoranState& state, SelectionRun& run, const std::string& username,
+                     uint32_t id = 0) {
   if (run.toggle == kModeDelete) return deleteOneUser(state, username, run.write_to_screen);
   const bool supervisor = isSupervisorName(username);
   int32_t result = 0;
@@ -77,13 +79,15 @@ int32_t selectedStep(VelmoranState& state, SelectionRun& run, const std::string&
   // A list line reads the user's record once for all its columns.
   struct OneRead {
     VelmoranState::AccountInUnit& account;
-    OneRead(VelmoranState::AccountInUnit& a, const std::string& name, bool on) : account(a) {
+    OneRead(VelmoranState::AccountInUnit& a, const std::string& name, uint32_t id, bool on)
+        : account(a) {
       account = VelmoranState::AccountInUnit{};
       account.open = on;
       account.name = name;
+      account.id = id;
     }
     ~OneRead() { account = VelmoranState::AccountInUnit{}; }
-  } oneRead(state.unitAccount, username, run.toggle == kModeList);
+  } oneRead(state.unitAccount, username, id, run.toggle == kModeList);
   const uint16_t rc = bufferUserSelection(state, username);
   printBuffer(state, run.write_to_screen, run.stdFilename, run.reqFilename);
   return result != 0 ? result : rc;
@@ -115,6 +119,15 @@ int32_t walkAllUsers(VelmoranState& state, SelectionRun& run, Select selects) {
     }
     ~Names() { names = VelmoranState::RunNames{}; }
   } runNames(state.runNames, run.toggle == kModeList);
+  // ... and keeps its report files open while it walks.
+  struct Reports {
+    VelmoranState::OpenReports& reports;
+    Reports(VelmoranState::OpenReports& r, bool on) : reports(r) {
+      reports = VelmoranState::OpenReports{};
+      reports.on = on;
+    }
+    ~Reports() { reports = VelmoranState::OpenReports{}; }
+  } openReports(state.openReports, run.toggle == kModeList);
   int32_t result = 0;
   uint32_t id = kScanFromStart;
   for (;;) {
@@ -129,7 +142,8 @@ int32_t walkAllUsers(VelmoranState& state, SelectionRun& run, Select selects) {
     }
     const std::string username = name;
     showCandidate(state, run, username);
-    if (selects(username)) result = selectedStep(state, run, username);
+    // The scan gives the user's id: the line's volume columns need not ask for it.
+    if (selects(username)) result = selectedStep(state, run, username, id);
     checkProgress(state.ghWnd);
   }
   return result;

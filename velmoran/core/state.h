@@ -19,6 +19,7 @@
 #include "iniparse.h"
 #include "runfunctions.h"
 #include "templrec.h"
+#include "textfile.h"
 #include "ui.h"
 #include "userlist.h"
 
@@ -130,6 +131,12 @@ struct VelmoranState {
     std::map<uint16_t, std::string> volumes;
     std::map<uint32_t, std::string> objects;
   } runNames;
+  // The report files a list run keeps open while it walks the users (`on`), by name:
+  // each line is appended and flushed as before, without opening the file anew.
+  struct OpenReports {
+    bool on = false;
+    std::map<std::string, FilePtr> files;
+  } openReports;
 
   // The entry points of the runs the dispatcher calls.
   RunFunctions runs;

@@ -530,26 +530,88 @@ uint16_t getGroupsBelongedTo(VelmoranState& state, const std::string& user, bool
   return 0;
 }
 
-uint16_t addGroupBelongedTo(VelmoranState& state, const std::string& user,
-                            const std::string& group) {
-  const uint16_t conn = state.gconn;
-  const char* u = user.c_str();
-  const char* g = group.c_str();
-  // Added at once: "already a member" says what a membership test would have said.
-  uint16_t rc = BVADDOBJECTTOSET(conn, u, kObjectTypeUser, kGroupsImIn, g, kObjectTypeGroup);
-  if (rc == kAlreadyMember) return 0;
-  if (rc == kNoSuchProperty) {
-    rc = BVCREATEPROPERTY(conn, u, kObjectTypeUser, kGroupsImIn, kSetProperty, kSecurityLoggedIn);
-    if (rc != 0) return rc;
-    rc = BVADDOBJECTTOSET(conn, u, kObjectTypeUser, kGroupsImIn, g, kObjectTypeGroup);
+namespace {
+
+// The three set adds of a membership, in the order they are made.
+enum class GroupSet { GroupsImIn, SecurityEquals, GroupMembers };
+
+uint16_t addToGroupSet(uint16_t conn, const char* u, const char* g, GroupSet set) {
+  switch (set) {
+    case GroupSet::GroupsImIn:
+      return BVADDOBJECTTOSET(conn, u, kObjectTypeUser, kGroupsImIn, g, kObjectTypeGroup);
+    case GroupSet::SecurityEquals:
+      return BVADDOBJECTTOSET(conn, u, kObjectTypeUser, kSecurityEquals, g, kObjectTypeGroup);
+    case GroupSet::GroupMembers:
+      return BVADDOBJECTTOSET(conn, g, kObjectTypeGroup, kGroupMembers, u, kObjectTypeUser);
   }
-  if (rc != 0) return rc;
+  return 0;
+}
+
+// Goes on with a membership from the set add `set`, which answered `rc`: each later add
+// is made only when the one before it allows it.
+uint16_t continueGroupAdd(uint16_t conn, const char* u, const char* g, GroupSet set,
+                          uint16_t rc) {
+  if (set == GroupSet::GroupsImIn) {
+    // Added at once: "already a member" says what a membership test would have said.
+    if (rc == kAlreadyMember) return 0;
+    if (rc == kNoSuchProperty) {
+      rc = BVCREATEPROPERTY(conn, u, kObjectTypeUser, kGroupsImIn, kSetProperty,
+                            kSecurityLoggedIn);
+      if (rc != 0) return rc;
+      rc = addToGroupSet(conn, u, g, GroupSet::GroupsImIn);
+    }
+    if (rc != 0) return rc;
+    set = GroupSet::SecurityEquals;
+    rc = addToGroupSet(conn, u, g, set);
+  }
   // The two other sets may already hold the name when an earlier change stopped half
   // way; the membership is then complete.
-  rc = BVADDOBJECTTOSET(conn, u, kObjectTypeUser, kSecurityEquals, g, kObjectTypeGroup);
   if (rc != 0 && rc != kAlreadyMember) return rc;
-  rc = BVADDOBJECTTOSET(conn, g, kObjectTypeGroup, kGroupMembers, u, kObjectTypeUser);
+  if (set == GroupSet::SecurityEquals) rc = addToGroupSet(conn, u, g, GroupSet::GroupMembers);
   if (rc != 0 && rc != kAlreadyMember) return rc;
+  return 0;
+}
+
+constexpr GroupSet kGroupSets[] = {GroupSet::GroupsImIn, GroupSet::SecurityEquals,
+                                   GroupSet::GroupMembers};
+
+}  // namespace
+
+uint16_t addGroupBelongedTo(VelmoranState& state, const std::string& user,
+                            const std::string& group) {
+  const char* u = user.c_str();
+  const char* g = group.c_str();
+  return continueGroupAdd(state.gconn, u, g, GroupSet::GroupsImIn,
+                          addToGroupSet(state.gconn, u, g, GroupSet::GroupsImIn));
+}
+
+// The set adds of every group travel in one request batch. The server carries them out
+// in order, each as if it came alone, up to the first that fails; from there the
+// membership goes on as addGroupBelongedTo makes it, and the groups after it in a new
+// batch. The server ends as it does when every add goes alone.
+uint16_t addGroupsBelongedTo(VelmoranState& state, const std::string& user,
+                             const std::vector<std::string>& groups) {
+  const uint16_t conn = state.gconn;
+  const char* u = user.c_str();
+  std::size_t next = 0;
+  while (next < groups.size()) {
+    if (BVBEGINREQUESTBATCH(conn) != 0) {
+      // No batch to be had: one add at a time.
+      for (; next < groups.size(); ++next)
+        if (uint16_t rc = addGroupBelongedTo(state, user, groups[next])) return rc;
+      return 0;
+    }
+    for (std::size_t i = next; i < groups.size(); ++i)
+      for (GroupSet set : kGroupSets) addToGroupSet(conn, u, groups[i].c_str(), set);
+    uint16_t done = 0;
+    const uint16_t rc = BVSENDREQUESTBATCH(conn, &done);
+    if (rc == 0) return 0;
+    const std::size_t failed = next + done / std::size(kGroupSets);
+    if (failed >= groups.size()) return rc;
+    const GroupSet set = kGroupSets[done % std::size(kGroupSets)];
+    if (uint16_t left = continueGroupAdd(conn, u, groups[failed].c_str(), set, rc)) return left;
+    next = failed + 1;
+  }
   return 0;
 }
 
@@ -575,13 +637,11 @@ uint16_t writeGroupsBelongedTo(VelmoranState& state, const std::string& user) {
   const int n = std::clamp<int>(t.numGroups, 0, kMaxGroups);
   std::vector<std::string> wanted;
   for (int i = 0; i < n; ++i) wanted.push_back(recordText(t.group[i], kNameSize));
-  for (const std::string& group : wanted) {
-    uint16_t rc = addGroupBelongedTo(state, user, group);
-    if (rc != 0) return rc;
-  }
+  uint16_t rc = addGroupsBelongedTo(state, user, wanted);
+  if (rc != 0) return rc;
   if (t.overwriteGroups != 1) return 0;
   std::vector<std::string> current;
-  uint16_t rc = readGroupNames(state, user, current);
+  rc = readGroupNames(state, user, current);
   if (rc != 0) return rc;
   for (const std::string& group : current) {
     const bool keep = std::any_of(wanted.begin(), wanted.end(),

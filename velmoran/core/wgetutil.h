@@ -127,6 +127,10 @@ uint16_t addGroupBelongedTo(VelmoranState& state, const std::string& user,
 // The reverse; a user who is not a member gives 0.
 uint16_t deleteGroupBelongedTo(VelmoranState& state, const std::string& user,
                                const std::string& group);
+// Makes the user a member of each group in turn as addGroupBelongedTo does (the first
+// failure ends it), the set adds of all of them travelling to the server together.
+uint16_t addGroupsBelongedTo(VelmoranState& state, const std::string& user,
+                             const std::vector<std::string>& groups);
 // Adds every group of the change record in list order (the first failure ends it); with
 // `overwriteGroups` 1 then removes the user from every group not in the list.
 uint16_t writeGroupsBelongedTo(VelmoranState& state, const std::string& user);

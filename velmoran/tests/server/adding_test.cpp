@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "adding.h"
 #include "bindfunc.h"
 #include "bvcalls.h"
+#include "connection.h"
 #include "recorders.h"
 #include "server_fixture.h"
 
@@ -177,6 +179,86 @@ TEST_F(AddingTest, ExistingMailDirectoryFailsWithoutTrusteeAndWithoutScript) {
   const auto log = errorLog();
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[0], "JDOE: Error writing mail directory.");
+}
+
+// In the account's unit (its id known) the home directory travels with its trustee and
+// the mail directory: the server ends as when the home directory goes alone, with the
+// same code and the same report, wherever a step fails.
+TEST_F(AddingTest, HomeDirectoryInTheUnitEndsAsWhenSentAlone) {
+  using Spoil = std::function<void(const std::string& user)>;
+  struct Case {
+    const char* name;
+    const char* base;
+    Spoil spoil;
+    uint64_t messages;  // in the unit; 0: not counted
+  } cases[] = {
+      {"nothing there yet", "SYS:USERS", [](const std::string&) {}, 1},
+      {"the home directory exists", "SYS:USERS",
+       [this](const std::string& u) {
+         ASSERT_EQ(BVCREATEDIRECTORY(state.gconn, 0, ("SYS:\\USERS\\" + u).c_str(),
+                                     kNewDirectoryMask),
+                   0);
+       },
+       0},
+      {"the base is missing", "SYS:NOBASE", [](const std::string&) {}, 0},
+      {"the mail directory exists", "SYS:USERS",
+       [this](const std::string& u) {
+         ASSERT_EQ(BVCREATEDIRECTORY(state.gconn, 0, mailDirectoryPath(userId(u)).c_str(),
+                                     kNewDirectoryMask),
+                   0);
+       },
+       0},
+  };
+  ASSERT_EQ(BVCREATEDIRECTORY(state.gconn, 0, "SYS:\\USERS", kNewDirectoryMask), 0);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.gchange = CHANGES{};
+    state.gchange.fdirHome = 1;
+    std::strcpy(state.gchange.dirHome, c.base);
+    const std::string suffix = std::to_string(n++);
+    auto run = [&](const std::string& user, bool inUnit, std::vector<std::string>& log) {
+      makeUser(user);
+      c.spoil(user);
+      fs::remove(dir.path() / "ERRORLOG.RPT");
+      if (inUnit) {
+        EXPECT_EQ(BVBEGINUNITOFWORK(state.gconn), 0);
+        state.unitAccount = VelmoranState::AccountInUnit{};
+        state.unitAccount.open = true;
+        state.unitAccount.name = user;
+        state.unitAccount.id = userId(user);
+      }
+      const uint64_t messages = brivane::server::messageCount();
+      const uint16_t rc = writeAddingSelection(state, user);
+      if (inUnit && c.messages != 0) {
+        EXPECT_EQ(brivane::server::messageCount() - messages, c.messages);
+      }
+      for (std::string line : errorLog()) {
+        line.replace(0, user.size(), "USER");
+        if (const auto at = line.find(user); at != std::string::npos) line.replace(at, user.size(), "USER");
+        log.push_back(line);
+      }
+      if (inUnit) {
+        state.unitAccount = VelmoranState::AccountInUnit{};
+        EXPECT_EQ(BVENDUNITOFWORK(state.gconn, 1), 0);
+      }
+      return rc;
+    };
+    // Names of one length, so that the home directories' names compare too.
+    const std::string alone = "ALONE" + suffix, together = "TOGET" + suffix;
+    std::vector<std::string> aloneLog, togetherLog;
+    EXPECT_EQ(run(together, true, togetherLog), run(alone, false, aloneLog));
+    EXPECT_EQ(togetherLog, aloneLog);
+    auto paths = [this](const std::string& user) {
+      std::vector<uint16_t> rights;
+      for (const auto& p : trusteePaths(state, userId(user))) rights.push_back(p.second);
+      return rights;
+    };
+    EXPECT_EQ(paths(together), paths(alone));
+    if (std::string(c.base) == "SYS:USERS") {
+      EXPECT_TRUE(fs::is_directory(hostPath("SYS:USERS/" + together)));
+    }
+  }
 }
 
 TEST_F(AddingTest, LoginScriptIsCopiedOnceAndNeverOverwritten) {

@@ -332,6 +332,87 @@ TEST_F(RestrictionsTest, AddingCreatesAMissingGroupsImIn) {
   EXPECT_TRUE(inSet("BARE", kObjectTypeUser, kGroupsImIn, "EVERYONE", kObjectTypeGroup));
 }
 
+// The set adds of several groups travel together; wherever one of them fails, the
+// server ends as it does when each group is added alone, and the same code comes back.
+TEST_F(RestrictionsTest, GroupsAddedTogetherEndAsAddedOneByOne) {
+  for (const char* g : {"STAFF", "LAB", "LIBRARY"}) ASSERT_EQ(createGroup(state, g), 0);
+  const std::vector<std::string> kGroups = {"STAFF", "LAB", "LIBRARY", "EVERYONE"};
+  using Spoil = std::function<void(const std::string&)>;
+  auto add = [this](const std::string& object, uint16_t type, const char* property,
+                    const std::string& member, uint16_t memberType) {
+    ASSERT_EQ(BVADDOBJECTTOSET(state.gconn, object.c_str(), type, property, member.c_str(),
+                               memberType),
+              0);
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> groups;
+    Spoil spoil;  // applied to both users before the adds
+    bool oneMessage;
+  } cases[] = {
+      {"no member yet", {"STAFF", "LAB", "LIBRARY"}, [](const std::string&) {}, true},
+      {"a member of the middle group already", {"STAFF", "LAB", "LIBRARY"},
+       [&](const std::string& u) {
+         add(u, kObjectTypeUser, kGroupsImIn, "LAB", kObjectTypeGroup);
+         add(u, kObjectTypeUser, kSecurityEquals, "LAB", kObjectTypeGroup);
+         add("LAB", kObjectTypeGroup, kGroupMembers, u, kObjectTypeUser);
+       },
+       false},
+      {"half a membership: only GROUPS_I'M_IN holds the first group", {"STAFF", "LAB"},
+       [&](const std::string& u) { add(u, kObjectTypeUser, kGroupsImIn, "STAFF", kObjectTypeGroup); },
+       false},
+      {"SECURITY_EQUALS holds the second group already", {"STAFF", "LAB", "LIBRARY"},
+       [&](const std::string& u) { add(u, kObjectTypeUser, kSecurityEquals, "LAB", kObjectTypeGroup); },
+       false},
+      {"GROUP_MEMBERS holds the last group already", {"STAFF", "LIBRARY"},
+       [&](const std::string& u) { add("LIBRARY", kObjectTypeGroup, kGroupMembers, u, kObjectTypeUser); },
+       false},
+      {"no GROUPS_I'M_IN property", {"STAFF", "LAB"},
+       [this](const std::string& u) {
+         ASSERT_EQ(BVDELETEOBJECT(state.gconn, u.c_str(), kObjectTypeUser), 0);
+         ASSERT_EQ(BVCREATEOBJECT(state.gconn, u.c_str(), kObjectTypeUser, 0, 0x31), 0);
+         ASSERT_EQ(BVCREATEPROPERTY(state.gconn, u.c_str(), kObjectTypeUser, kSecurityEquals, 2,
+                                    0x32),
+                   0);
+       },
+       false},
+      {"the second group does not exist", {"STAFF", "NOGROUP", "LAB"},
+       [](const std::string&) {}, false},
+      {"the first group does not exist", {"NOGROUP", "STAFF"}, [](const std::string&) {}, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string alone = "ALONE" + std::to_string(n);
+    const std::string together = "TOGETHER" + std::to_string(n++);
+    makeUser(alone);
+    makeUser(together);
+    c.spoil(alone);
+    c.spoil(together);
+    uint16_t aloneCode = 0;
+    for (const std::string& g : c.groups)
+      if ((aloneCode = addGroupBelongedTo(state, alone, g)) != 0) break;
+    const uint64_t messages = brivane::server::messageCount();
+    EXPECT_EQ(addGroupsBelongedTo(state, together, c.groups), aloneCode);
+    if (c.oneMessage) {
+      EXPECT_EQ(brivane::server::messageCount() - messages, 1u);
+    }
+    for (const std::string& g : kGroups) {
+      SCOPED_TRACE(g);
+      EXPECT_EQ(inSet(together, kObjectTypeUser, kGroupsImIn, g, kObjectTypeGroup),
+                inSet(alone, kObjectTypeUser, kGroupsImIn, g, kObjectTypeGroup));
+      EXPECT_EQ(inSet(together, kObjectTypeUser, kSecurityEquals, g, kObjectTypeGroup),
+                inSet(alone, kObjectTypeUser, kSecurityEquals, g, kObjectTypeGroup));
+      EXPECT_EQ(inSet(g, kObjectTypeGroup, kGroupMembers, together, kObjectTypeUser),
+                inSet(g, kObjectTypeGroup, kGroupMembers, alone, kObjectTypeUser));
+    }
+    std::vector<std::string> aloneNames, togetherNames;
+    readGroupNames(state, alone, aloneNames);
+    readGroupNames(state, together, togetherNames);
+    EXPECT_EQ(togetherNames, aloneNames);  // in the same order too
+  }
+}
+
 TEST_F(RestrictionsTest, FortyGroupsOverTwoSegmentsAreAllListed) {
   makeUser("JDOE");
   std::string expected;

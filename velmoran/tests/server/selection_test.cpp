@@ -4,6 +4,7 @@
 // from-file runs and Cancel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "select_network.h"
@@ -41,6 +42,10 @@ TEST_F(Selection, ListAllUsersWithColumnsFromTheRestrictionFamily) {
   makeGroup("CLERKS");
   join("JDOE", "STAFF");
   join("JDOE", "CLERKS");
+  // A limit of JDOE's own on SYS: his line shows it, ANN's does not.
+  uint32_t jdoe = 0;
+  ASSERT_EQ(BVGETOBJECTID(state.gconn, "JDOE", kObjectTypeUser, &jdoe), 0);
+  ASSERT_EQ(BVSETOBJECTVOLSPACELIMIT(state.gconn, 0, jdoe, 25), 0);
   CHANGES& c = state.gchange;
   c.ffullname = 1;
   c.facctExpiryDate = 1;
@@ -60,8 +65,10 @@ TEST_F(Selection, ListAllUsersWithColumnsFromTheRestrictionFamily) {
   EXPECT_EQ(report[2].substr(0, 16), "SUPERVISOR     \t");
   const std::string volumes = "\tSYS       \tUnlimited \t0         "
                               "\tVOL1      \tUnlimited \t0         ";
+  const std::string limited = "\tSYS       \t100       \t0         "
+                              "\tVOL1      \tUnlimited \t0         ";
   EXPECT_EQ(report[3], pad("JDOE", 15) + "\t" + pad("John Doe", 30) + "\t6/1/96    \tDisabled  " +
-                           "\tUnlimited \tUnlimited " + volumes + "\tSTAFF\t\tCLERKS\t");
+                           "\tUnlimited \tUnlimited " + limited + "\tSTAFF\t\tCLERKS\t");
   EXPECT_EQ(report[4], pad("ANN", 15) + "\t" + pad("None", 30) + "\tUnlimited \tEnabled   " +
                            "\tUnlimited \tUnlimited " + volumes);
   // The requested file gets the same lines, in text mode.
@@ -160,6 +167,23 @@ TEST_F(Selection, FromFileSkipsBadNamesAndListsMissingOnes) {
 
   EXPECT_EQ(WINmassMode(state, "g5 0 0 1 MISSING.TXT 0 0 0 0"), 0);
   EXPECT_EQ(errorLog(), "Error opening file MISSING.TXT\r\n");
+}
+
+// A list line is in both report files as soon as it is built, not when the run ends.
+TEST_F(Selection, EachListLineIsInTheFilesAtOnce) {
+  for (const char* n : {"A1", "A2", "A3"}) makeUser(n);
+  std::vector<std::pair<std::size_t, std::size_t>> seen;  // lines of both files per pump
+  window.onPump = [&] {
+    const std::pair<std::size_t, std::size_t> now{lines("PASSIT.FIL").size(),
+                                                  lines("OUT.TXT").size()};
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+  };
+  EXPECT_EQ(WINmassMode(state, "g1 0 OUT.TXT 0 0 0 0 0 0"), 0);
+  // Title and header, then SUPERVISOR and the three users one line at a time.
+  for (std::size_t n = 3; n <= 6; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), std::make_pair(n, n)), seen.end());
+  }
 }
 
 TEST_F(Selection, CancelStopsBetweenUsers) {
