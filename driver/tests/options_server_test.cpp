@@ -8,6 +8,7 @@
 #include "network_options.h"
 #include "server_fixture.h"
 #include "shellcalls.h"
+#include "startup.h"
 
 namespace bvdrv {
 namespace {
@@ -45,6 +46,7 @@ TEST(OptionsOnAServer, TheFormListIsReadThroughTheTemporaryDrive) {
     SCOPED_TRACE(brivane::dos::modeName(mode));
     ServerWorkstation w(mode);
     Driver& d = *w.driver;
+    ASSERT_TRUE(loadDriver(d, 1));  // standard mode: the translation handler
     std::vector<uint8_t> file;
     EXPECT_EQ(readFormFile(d, file), FormRead::noFile) << "no print definitions yet";
     EXPECT_TRUE(file.empty());
