@@ -24,5 +24,6 @@ using CommandTable = std::vector<HostCommand>;
 
 // The tables, one per area of the callers.
 CommandTable basicCommands();  // user, capabilities, errors, directories, attach, detach
+CommandTable optionsCommands();  // network options, printer options of a port
 
 }  // namespace nethost

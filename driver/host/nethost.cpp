@@ -31,7 +31,7 @@ using Wep = int(WINAPI*)(int);
 const CommandTable& commands() {
   static const CommandTable all = [] {
     CommandTable table;
-    for (CommandTable part : {basicCommands()}) {
+    for (CommandTable part : {basicCommands(), optionsCommands()}) {
       table.insert(table.end(), part.begin(), part.end());
     }
     return table;
