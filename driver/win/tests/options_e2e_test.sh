@@ -4,6 +4,7 @@
 # against a daemon whose server FS1 has print definitions written by `brivane forms`:
 #  1. Options > Network options (WNETDEVICEMODE): the spin arrows of "Maximum jobs"
 #     clicked move the field up and down; 75 typed and OK: Brivane.INI holds MaxJobs=75.
+#     Opened again, changed and closed from the system menu: the question, No writes nothing.
 #  2. Options > Printer options for LPT1 (IDD_FLAGS): the server's forms are listed,
 #     LETTERHEAD picked and OK: the shell's capture flags of LPT1 carry its form number.
 # With VELM_SHOT_DIR set, pictures of both dialogs go there.
@@ -115,6 +116,24 @@ waitfor "grep -q '^MaxJobs=75' '$work/win/Brivane.INI' 2>/dev/null" 100 ||
   fail "Brivane.INI: $(cat "$work/win/Brivane.INI" 2>&1)"
 echo "ok   Brivane.INI holds MaxJobs=75"
 answered WNETDEVICEMODE
+
+# Closed from the system menu after a change: the question, No, nothing written.
+xdotool windowfocus --sync "$host" 2>/dev/null || true
+xdotool key --window "$host" alt+o
+sleep 0.3
+xdotool key n
+window Network > /dev/null
+[ "$(probe Network 128)" = 75 ] || fail "DEVICE2 shows the saved MaxJobs: $(probe Network 128)"
+xdotool key alt+u
+xdotool type --delay 50 9
+sleep 0.3
+xdotool key alt+F4
+window BRIVANE > /dev/null
+probe BRIVANE 65535 | grep -qx 'Save changes from network dialog?' || fail "the question: $(probe BRIVANE 65535)"
+xdotool key n
+answered WNETDEVICEMODE
+grep -q '^UpdateSeconds=30' "$work/win/Brivane.INI" || fail "No saved nothing: $(cat "$work/win/Brivane.INI")"
+echo "ok   closed from the system menu: the question, No keeps the file"
 sleep 0.5
 
 echo "== Printer options for LPT1"
