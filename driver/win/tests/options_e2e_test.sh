@@ -47,7 +47,16 @@ answered() {
   waitfor "probe Network 65535 | grep -q '^$1 '" 100 || fail "no answer from $1: $(probe Network 65535)"
   probe Network 65535
   xdotool key --window "$(xdotool search --name '^Network$' | head -1)" Return
-  sleep 0.5
+  waitfor "! xdotool search --name '^Network\$' >/dev/null" 50 || fail "the answer box of $1 stays"
+}
+# Options > Network options: DEVICE2, waited for with its version texts.
+openNetworkOptions() {
+  xdotool windowfocus --sync "$host" 2>/dev/null || true
+  xdotool key --window "$host" alt+o
+  sleep 0.3
+  xdotool key n
+  window Network > /dev/null
+  waitfor "[ -n \"\$(probe Network 121)\" ]" 50 || fail "no DEVICE2"
 }
 winpath() { echo "Z:$1" | tr / '\\'; }
 probe() { wine "$winbin/WINTEXT.EXE" "$@" 2>/dev/null | tr -d '\r'; }
@@ -93,10 +102,7 @@ winpid=$!
 host=$(window 'Network Host')
 
 echo "== Network options"
-xdotool key --window "$host" alt+o
-sleep 0.3
-xdotool key n
-window Network > /dev/null
+openNetworkOptions
 [ "$(probe Network 128 123 122)" = $'50\n30\n3500' ] || fail "DEVICE2's numbers: $(probe Network 128 123 122)"
 probe Network 121 | grep -qx 'Version 2.02' || fail "driver version: $(probe Network 121)"
 probe Network 133 | grep -qx 'Ostrel Brivane OS Version 3.11a' || fail "server version: $(probe Network 133)"
@@ -118,11 +124,7 @@ echo "ok   Brivane.INI holds MaxJobs=75"
 answered WNETDEVICEMODE
 
 # Closed from the system menu after a change: the question, No, nothing written.
-xdotool windowfocus --sync "$host" 2>/dev/null || true
-xdotool key --window "$host" alt+o
-sleep 0.3
-xdotool key n
-window Network > /dev/null
+openNetworkOptions
 [ "$(probe Network 128)" = 75 ] || fail "DEVICE2 shows the saved MaxJobs: $(probe Network 128)"
 xdotool key alt+u
 xdotool type --delay 50 9
