@@ -30,6 +30,7 @@ CommandTable propertyCommands();  // the File Manager's file properties
 CommandTable printCommands();        // the spooler: a file printed to a port or queue
 CommandTable queueCommands();        // the Print Manager: a queue's jobs, hold, release, ...
 CommandTable fileManagerCommands();  // the File Manager: connect, disconnect, restore
+CommandTable optionsCommands();      // network options, printer options of a port
 
 // The permanent connections restored over `window`, as Windows does when it starts.
 void restoreAtStart(HWND window);

@@ -36,7 +36,7 @@ const CommandTable& commands() {
   static const CommandTable all = [] {
     CommandTable table;
     for (CommandTable part : {basicCommands(), fileManagerCommands(), mapCommands(), captureCommands(),
-                              propertyCommands(), printCommands(), queueCommands()}) {
+                              propertyCommands(), printCommands(), queueCommands(), optionsCommands()}) {
       table.insert(table.end(), part.begin(), part.end());
     }
     return table;

@@ -25,6 +25,7 @@ int runLogin(const Args& args);
 int runLogout(const Args& args);
 int runIntruder(const Args& args);
 int runUnlock(const Args& args);
+int runForms(const Args& args);
 
 }  // namespace tool
 }  // namespace brivane

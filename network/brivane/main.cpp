@@ -27,6 +27,7 @@ const Command kCommands[] = {
     {"intruder", brivane::tool::runIntruder,
      "DIR [--server NAME] [--attempts N] [--window MINUTES] [--lockout MINUTES]"},
     {"unlock", brivane::tool::runUnlock, "DIR USER [--server NAME]"},
+    {"forms", brivane::tool::runForms, "DIR list|add NAME NUMBER|remove NAME [--server NAME]"},
     {"serve", brivane::tool::runServe,
      "DIR [--listen HOST:PORT] [--unix PATH] [--idle-timeout SECONDS] [--login-timeout SECONDS]"
      " [--print-pace SECONDS]"},

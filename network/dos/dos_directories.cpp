@@ -36,8 +36,10 @@ void fail(Regs& r, uint16_t error) {
 }  // namespace
 
 bool WorkstationDos::validDrive(uint8_t drive) const {
-  if (drive >= 26) return false;
+  // A..Z, and for the shell's temporary drives the six after Z.
+  if (drive >= 32) return false;
   if (shell_ && shell_->driveConnectionTable()[drive] != 0) return true;
+  if (drive >= 26) return false;
   return settings_.localDrives.count(static_cast<char>('A' + drive)) != 0;
 }
 

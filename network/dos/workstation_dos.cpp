@@ -16,8 +16,11 @@ constexpr uint16_t kCallbackSegment = 0xF100;
 
 bool shellFunction(uint8_t ah) { return ah >= 0xB3 && ah <= 0xF3; }
 
-// Open, write, close: the shell serves the job files it hands out ("NETQ").
-bool fileFunction(uint8_t ah) { return ah == 0x3D || ah == 0x3E || ah == 0x40; }
+// Open, write, close: the shell serves the job files it hands out ("NETQ"); the DOS its
+// own files, opened for reading (read, seek).
+bool fileFunction(uint8_t ah) {
+  return ah == 0x3D || ah == 0x3E || ah == 0x40 || ah == 0x3F || ah == 0x42;
+}
 
 bool directoryFunction(uint8_t ah) {
   return ah == 0x19 || ah == 0x0E || ah == 0x39 || ah == 0x3A || ah == 0x3B || ah == 0x47;
@@ -63,6 +66,8 @@ WorkstationDos::WorkstationDos(ShellAccess* shell, const MachineSettings& settin
       dosMemory(r);
     } else if (directoryFunction(r.ah())) {
       dosDirectories(r, Addressing::realSegments);
+    } else if (fileFunction(r.ah()) && dosFiles(r, Addressing::realSegments)) {
+      return;
     } else if (shellFunction(r.ah()) || r.ah() == 0x5F || fileFunction(r.ah())) {
       shellInt21(r, Addressing::realSegments);
     } else {
@@ -153,6 +158,7 @@ void WorkstationDos::protectedDefaultInt21(Regs& r) {
     dosDirectories(r, Addressing::selectors);
     return;
   }
+  if (fileFunction(r.ah()) && dosFiles(r, Addressing::selectors)) return;
   if (shellFunction(r.ah()) || r.ah() == 0x5F || fileFunction(r.ah())) {
     // Enhanced mode: the virtual device maps the caller's buffers; standard mode: the
     // DOS extender translates the DOS redirection and file calls.

@@ -15,8 +15,9 @@
 //   the caller's buffers and turns the segments it returns into selectors.
 //
 // DOS itself answers what the driver asks of it besides the shell: memory blocks (48h,
-// 49h) and the current drive and directories (19h, 0Eh, 39h, 3Ah, 3Bh, 47h) on the
-// workstation's local drives (host folders) and the shell's network drives.
+// 49h), the current drive and directories (19h, 0Eh, 39h, 3Ah, 3Bh, 47h) and reading
+// files (3Dh read only, 3Fh, 42h, 3Eh) on the workstation's local drives (host folders)
+// and the shell's network drives.
 //
 // The vectors of INT 21h and INT 2Fh are those of the program's own mode; a handler that
 // replaces one keeps the previous one and passes on what it does not serve.
@@ -133,6 +134,9 @@ class WorkstationDos {
   // 19h, 0Eh, 39h, 3Ah, 3Bh, 47h (dos_directories.cpp).
   void dosDirectories(Regs& r, Addressing how);
   bool validDrive(uint8_t drive) const;
+  // 3Dh (read only; "NETQ" is the shell's), 3Fh, 42h, and 3Eh / 40h on the DOS's own
+  // files (dos_files.cpp); false when the call is the shell's to answer.
+  bool dosFiles(Regs& r, Addressing how);
   // "X:\DIR", "\DIR", "DIR" -> the drive, the path below its root ("A\B", "" for the
   // root) and the host folder; false (and the DOS error) when it does not resolve.
   bool resolvePath(const std::string& text, uint8_t& drive, std::string& below,
@@ -149,7 +153,13 @@ class WorkstationDos {
   std::map<uint32_t, Handler> realCode_;  // DPMI callbacks by real-mode address
   uint16_t nextCallback_ = 0;
   uint8_t currentDrive_ = 2;                // C:
-  std::array<std::string, 26> currentDirs_;  // per drive, below its root
+  std::array<std::string, 32> currentDirs_;  // per drive, below its root
+  // The files the DOS opened itself, by handle, with the read position.
+  struct OpenFile {
+    std::string host;
+    uint32_t position = 0;
+  };
+  std::map<uint16_t, OpenFile> files_;
 };
 
 }  // namespace dos

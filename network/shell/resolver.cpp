@@ -31,10 +31,11 @@ uint16_t askHostPath(ShellAccess& shell, uint8_t id, uint8_t handle, const std::
 uint16_t resolveNetworkPath(ShellAccess& shell, const std::string& text, std::string& hostPath) {
   hostPath.clear();
   if (text.size() > 255) return pr::code::kInvalidPath;
-  // "X:" followed by nothing or a separator is a drive letter when that drive is mapped.
+  // "X:" followed by nothing or a separator is a drive letter when that drive is mapped
+  // (A..Z, and the six temporary drives after Z such as "^").
   if (text.size() >= 2 && text[1] == ':' && (text.size() == 2 || isSep(text[2]))) {
     const char letter = upperCase(text.substr(0, 1))[0];
-    if (letter >= 'A' && letter <= 'Z') {
+    if (letter >= 'A' && letter < 'A' + kDrives) {
       const auto drive = static_cast<uint8_t>(letter - 'A');
       const uint8_t id = shell.driveConnectionTable()[drive];
       if (id != 0) {

@@ -1,6 +1,7 @@
 #include "shell.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "login_digest.h"
@@ -447,6 +448,30 @@ uint8_t Shell::driveRootDepth(uint8_t drive) const {
 }
 
 // ---------------------------------------------------------------- directory handles
+
+void Shell::noteTemporaryDrive(uint8_t id, const uint8_t* p, std::size_t length, const Block& reply) {
+  if (p[0] == pr::dir::kAllocTempDirHandle && length >= 4 && length >= 4u + p[3] && reply.size() >= 1) {
+    const int drive = std::toupper(p[2]) - 'A';
+    if (drive < 0 || drive >= kDrives) return;
+    const auto d = static_cast<std::size_t>(drive);
+    if (driveConn_[d] != 0 && driveFlags_[d] != kDriveTemporary) return;
+    driveConn_[d] = id;
+    driveHandle_[d] = reply[0];
+    driveFlags_[d] = kDriveTemporary;
+    drives_[d] = Drive{upperCase(std::string(reinterpret_cast<const char*>(p + 4), p[3])), 0xFF};
+    return;
+  }
+  if (p[0] == pr::dir::kFreeDirHandle && length >= 2) {
+    for (std::size_t d = 0; d < static_cast<std::size_t>(kDrives); ++d) {
+      if (driveConn_[d] == id && driveHandle_[d] == p[1] && driveFlags_[d] == kDriveTemporary) {
+        driveConn_[d] = 0;
+        driveHandle_[d] = 0;
+        driveFlags_[d] = kDriveFree;
+        drives_[d] = Drive{};
+      }
+    }
+  }
+}
 
 uint16_t Shell::allocTempHandle(uint8_t id, uint8_t base, const std::string& path,
                                 uint8_t& handle, uint8_t& rights) {

@@ -154,6 +154,10 @@ class Shell : public ShellAccess {
   // INT 21h 3Dh / 40h / 3Eh on the job file of a print job (shell_jobfile.cpp).
   void callJobFile(ShellRegs& r, ShellBuffers& b);
   void noteCreatedJob(uint8_t id, const uint8_t* request, std::size_t length, const Block& reply);
+  // A program's AllocTempDirHandle (E2h 13h) with a drive letter binds that drive (A..Z or
+  // one of the six after Z, such as "^") to the new handle as a temporary drive, unless a
+  // permanent mapping holds it; its FreeDirHandle (E2h 14h) ends the binding.
+  void noteTemporaryDrive(uint8_t id, const uint8_t* request, std::size_t length, const Block& reply);
 
   ServerConnector& connector_;
   std::unique_ptr<ShellTables> ownTables_;

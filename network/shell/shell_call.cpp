@@ -228,6 +228,8 @@ void Shell::callRequest(ShellRegs& r, ShellBuffers& b) {
       } else if (p[0] == 0x68) {
         noteCreatedJob(id, p, length, reply);
       }
+    } else if (code == kOk && function == 0xE2 && length > 0) {
+      noteTemporaryDrive(id, block.data() + 2, length, reply);
     }
   }
   const std::size_t n = std::min(reply.size(), room);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "caller_block.h"
@@ -403,6 +404,151 @@ int fileCall(WorkstationDos& dos, uint16_t ax, uint16_t bx, const std::string& d
   r.dx = b.ptr().off;
   dos.int21(r);
   return r.carry() ? -static_cast<int>(r.ax) : r.ax;
+}
+
+// INT 21h 3Fh: the bytes read (empty and false on an error, `error` set).
+bool readCall(WorkstationDos& dos, uint16_t handle, uint16_t n, std::vector<uint8_t>& out, int& error) {
+  CallerBlock b(dos, n);
+  Regs r;
+  r.ax = 0x3F00;
+  r.bx = handle;
+  r.cx = n;
+  r.ds = b.ptr().seg;
+  r.dx = b.ptr().off;
+  dos.int21(r);
+  out.clear();
+  error = r.carry() ? r.ax : 0;
+  if (r.carry()) return false;
+  out.assign(b.data(), b.data() + r.ax);
+  return true;
+}
+
+// INT 21h 42h: the new position, or minus the error.
+int64_t seekCall(WorkstationDos& dos, uint16_t handle, uint8_t origin, int32_t offset) {
+  Regs r;
+  r.ax = static_cast<uint16_t>(0x4200 | origin);
+  r.bx = handle;
+  r.cx = static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16);
+  r.dx = static_cast<uint16_t>(offset);
+  dos.int21(r);
+  return r.carry() ? -static_cast<int64_t>(r.ax) : (int64_t{r.dx} << 16 | r.ax);
+}
+
+TEST(WorkstationDos, FilesAreReadFromNetworkDrivesOnly) {
+  const fs::path net = fs::temp_directory_path() / "dos_file_reads";
+  fs::remove_all(net);
+  server::InitOptions init;
+  init.server = "FS1";
+  init.supervisorPassword = "Dos-Test-Secret";
+  std::string error;
+  ASSERT_TRUE(server::initServer(net, init, &error)) << error;
+  std::vector<uint8_t> data(300);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
+  std::ofstream(net / "FS1" / "volumes" / "SYS" / "PUBLIC" / "DATA.BIN", std::ios::binary)
+      .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  auto connector = makeLocalConnector(net.string(), error);
+  ASSERT_TRUE(connector) << error;
+  for (Mode mode : {Mode::real, Mode::standard, Mode::enhanced}) {
+    SCOPED_TRACE(modeName(mode));
+    Shell shell(*connector);
+    uint8_t id = 0;
+    ASSERT_EQ(shell.attach("FS1", id), 0);
+    ASSERT_EQ(shell.login(id, "SUPERVISOR", "Dos-Test-Secret"), 0);
+    ASSERT_EQ(shell.mapDrive(5, id, 0, "SYS:"), 0);
+    WorkstationDos dos(&shell, MachineSettings(mode));
+    struct Open {
+      uint16_t ax;
+      const char* name;
+      int result;  // minus the DOS error
+    } refused[] = {
+        {0x3D02, "F:\\PUBLIC\\DATA.BIN", -5},  // the DOS writes no files of its own
+        {0x3D01, "F:\\PUBLIC\\DATA.BIN", -5},
+        {0x3D00, "F:\\PUBLIC\\NOSUCH.BIN", -2},
+        {0x3D00, "F:\\PUBLIC", -2},  // a directory
+        {0x3D00, "F:\\NODIR\\SUB\\X.BIN", -3},
+        {0x3D00, "Q:\\X.BIN", -3},
+    };
+    for (const Open& o : refused) {
+      SCOPED_TRACE(o.name);
+      EXPECT_EQ(fileCall(dos, o.ax, 0, o.name), o.result);
+    }
+    const int handle = fileCall(dos, 0x3D00, 0, "f:\\public\\data.bin");
+    ASSERT_GT(handle, 0);
+    const auto h = static_cast<uint16_t>(handle);
+    std::vector<uint8_t> got;
+    int err = 0;
+    ASSERT_TRUE(readCall(dos, h, 100, got, err));
+    EXPECT_EQ(got, std::vector<uint8_t>(data.begin(), data.begin() + 100));
+    EXPECT_EQ(seekCall(dos, h, 0, 250), 250);
+    ASSERT_TRUE(readCall(dos, h, 100, got, err));
+    EXPECT_EQ(got, std::vector<uint8_t>(data.begin() + 250, data.end())) << "cut at the end";
+    ASSERT_TRUE(readCall(dos, h, 100, got, err));
+    EXPECT_TRUE(got.empty()) << "nothing after the end";
+    EXPECT_EQ(seekCall(dos, h, 2, -10), 290);
+    EXPECT_EQ(seekCall(dos, h, 1, -300), -12) << "before the start";
+    EXPECT_EQ(fileCall(dos, 0x4000, h, "x"), -5);
+    EXPECT_EQ(fileCall(dos, 0x3E00, h, ""), 0);
+    EXPECT_EQ(fileCall(dos, 0x3E00, h, ""), -6);
+    EXPECT_FALSE(readCall(dos, h, 10, got, err));
+    EXPECT_EQ(err, 6);
+  }
+  fs::remove_all(net);
+}
+
+TEST(WorkstationDos, AllocTempDirHandleWithADriveLetterMakesThatTemporaryDrive) {
+  const fs::path net = fs::temp_directory_path() / "dos_temp_drive";
+  fs::remove_all(net);
+  server::InitOptions init;
+  init.server = "FS1";
+  init.supervisorPassword = "Dos-Test-Secret";
+  std::string error;
+  ASSERT_TRUE(server::initServer(net, init, &error)) << error;
+  std::ofstream(net / "FS1" / "volumes" / "SYS" / "PUBLIC" / "NOTE.TXT") << "hello";
+  auto connector = makeLocalConnector(net.string(), error);
+  ASSERT_TRUE(connector) << error;
+  Shell shell(*connector);
+  uint8_t id = 0;
+  ASSERT_EQ(shell.attach("FS1", id), 0);
+  ASSERT_EQ(shell.login(id, "SUPERVISOR", "Dos-Test-Secret"), 0);
+  WorkstationDos dos(&shell, MachineSettings(Mode::real));
+  constexpr int kCaret = '^' - 'A';
+  EXPECT_EQ(fileCall(dos, 0x3D00, 0, "^:NOTE.TXT"), -2) << "no such drive yet";
+  // E2h 13h: source handle 0, drive "^", path SYS:PUBLIC; the reply holds the handle.
+  const std::string path = "SYS:PUBLIC";
+  CallerBlock request(dos, 64), reply(dos, 8);
+  std::vector<uint8_t> block{0, 0, 0x13, 0, '^', static_cast<uint8_t>(path.size())};
+  block.insert(block.end(), path.begin(), path.end());
+  block[0] = static_cast<uint8_t>(block.size() - 2);
+  std::copy(block.begin(), block.end(), request.data());
+  reply.data()[0] = 2;
+  Regs r;
+  r.ax = 0xE200;
+  r.ds = request.ptr().seg;
+  r.si = request.ptr().off;
+  r.es = reply.ptr().seg;
+  r.di = reply.ptr().off;
+  dos.int21(r);
+  ASSERT_EQ(r.al(), 0);
+  const uint8_t handle = reply.data()[2];
+  EXPECT_EQ(shell.driveConnectionTable()[kCaret], id);
+  EXPECT_EQ(shell.driveHandleTable()[kCaret], handle);
+  const int file = fileCall(dos, 0x3D00, 0, "^:NOTE.TXT");
+  ASSERT_GT(file, 0);
+  std::vector<uint8_t> got;
+  int err = 0;
+  ASSERT_TRUE(readCall(dos, static_cast<uint16_t>(file), 16, got, err));
+  EXPECT_EQ(std::string(got.begin(), got.end()), "hello");
+  EXPECT_EQ(fileCall(dos, 0x3E00, static_cast<uint16_t>(file), ""), 0);
+  // E2h 14h frees the handle and the drive with it.
+  const std::vector<uint8_t> free{2, 0, 0x14, handle};
+  std::copy(free.begin(), free.end(), request.data());
+  reply.data()[0] = 0;
+  reply.data()[1] = 0;
+  dos.int21(r);
+  ASSERT_EQ(r.al(), 0);
+  EXPECT_EQ(shell.driveConnectionTable()[kCaret], 0);
+  EXPECT_EQ(fileCall(dos, 0x3D00, 0, "^:NOTE.TXT"), -2);
+  fs::remove_all(net);
 }
 
 TEST(WorkstationDos, AJobFileIsWrittenThroughTheHandleTheShellHandsOut) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "database.h"
 #include "fixture.h"
@@ -328,6 +329,52 @@ TEST(BrivaneTool, InitListsAndPasswd) {
   unsetenv("BRIVANE_SUPERVISOR_PASSWORD");
   EXPECT_NE(0, brivaneTool("users " + net).status);
   EXPECT_EQ(0, brivaneTool("users " + net + " --server FS8").status);
+  fs::remove_all(dir);
+}
+
+// The forms of SYS:PUBLIC\NET$PRN.DAT: added, renumbered, removed, listed; the file in the
+// layout the network driver reads; a file of another layout refused and left as it is.
+TEST(BrivaneTool, FormsOfThePrintDefinitions) {
+  fs::path dir = freshFolder("forms");
+  fs::create_directories(dir);
+  std::ofstream(dir / "pw.txt") << "topsecret\n";
+  const std::string net = (dir / "net").string();
+  ASSERT_EQ(0, brivaneTool("init " + net + " --server FS1 --password-file " + (dir / "pw.txt").string()).status);
+  EXPECT_EQ("", brivaneTool("forms " + net + " list").out) << "no file: no forms";
+  struct Step {
+    const char* args;
+    int status;
+  } steps[] = {
+      {"add plain 0", 0},        {"add LETTERHEAD 3", 0}, {"add cheques 9", 0},
+      {"add letterhead 4", 0},   {"remove PLAIN", 0},     {"remove PLAIN", 1},
+      {"add TOOLONGFORMNAME 1", 2}, {"add WIDE 256", 2},  {"add WIDE x", 2},
+      {"add", 2},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.args);
+    EXPECT_EQ(st.status, brivaneTool("forms " + net + " " + st.args).status);
+  }
+  EXPECT_EQ("4\tLETTERHEAD\n9\tCHEQUES\n", brivaneTool("forms " + net + " list").out);
+  const fs::path file = fs::path(net) / "FS1" / "volumes" / "SYS" / "PUBLIC" / "NET$PRN.DAT";
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 125u);
+  const uint32_t table = bytes[121] | bytes[122] << 8 | bytes[123] << 16 | static_cast<uint32_t>(bytes[124]) << 24;
+  ASSERT_EQ(table, 125u);
+  EXPECT_EQ(bytes[125] | bytes[126] << 8, 2);
+  const uint32_t first = bytes[127] | bytes[128] << 8 | bytes[129] << 16 | static_cast<uint32_t>(bytes[130]) << 24;
+  ASSERT_LT(first + 13, bytes.size());
+  EXPECT_EQ(std::string(bytes.begin() + first + 1, bytes.begin() + first + 11), "LETTERHEAD");
+  EXPECT_EQ(bytes[first], 10);
+  EXPECT_EQ(bytes[first + 11], 4);
+
+  // Another layout (a table offset past the end) is refused, never overwritten.
+  std::vector<uint8_t> foreign(200, 0x11);
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(foreign.data()), static_cast<std::streamsize>(foreign.size()));
+  EXPECT_EQ(1, brivaneTool("forms " + net + " add PLAIN 0").status);
+  EXPECT_EQ(1, brivaneTool("forms " + net + " list").status);
+  EXPECT_EQ(fs::file_size(file), 200u);
   fs::remove_all(dir);
 }
 

@@ -1,7 +1,8 @@
 // WINTEXT.EXE CAPTION [CONTROL...]: prints the text of each control of the top-level
 // window captioned CAPTION (the caption itself for control 0; "rect" gives the window's
-// outer rectangle as "left top width height"; "items:ID" the entries of list box ID, one a
-// line; "check:ID" the state of check box ID, 0, 1 or 2), one line each, for the
+// outer rectangle as "left top width height", "rect:ID" that of control ID; "items:ID" the
+// entries of list box ID, one a line; "check:ID" the state of check box ID, 0, 1 or 2), one
+// line each, for the
 // end-to-end tests that drive VELMORAN.EXE with real key events: X sees the windows'
 // captions, not their controls. Exit status 1 when no such window is open.
 #include <windows.h>
@@ -21,6 +22,12 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[k], "rect") == 0) {
       RECT r{};
       GetWindowRect(window, &r);
+      std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+      continue;
+    }
+    if (std::strncmp(argv[k], "rect:", 5) == 0) {
+      RECT r{};
+      GetWindowRect(GetDlgItem(window, std::atoi(argv[k] + 5)), &r);
       std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
       continue;
     }
