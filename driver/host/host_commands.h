@@ -24,5 +24,9 @@ using CommandTable = std::vector<HostCommand>;
 
 // The tables, one per area of the callers.
 CommandTable basicCommands();  // user, capabilities, errors, directories, attach, detach
+CommandTable quickCommands();  // the QUICK menu, the HOTKEY dialog, waiting for a message
+// The broadcast pop-up of the host's window: registered with SETBSERVER, it shows each
+// message the driver gives notice of.
+void startMessagePopup();
 
 }  // namespace nethost

@@ -31,7 +31,7 @@ using Wep = int(WINAPI*)(int);
 const CommandTable& commands() {
   static const CommandTable all = [] {
     CommandTable table;
-    for (CommandTable part : {basicCommands()}) {
+    for (CommandTable part : {basicCommands(), quickCommands()}) {
       table.insert(table.end(), part.begin(), part.end());
     }
     return table;
@@ -116,6 +116,7 @@ int runWindow(HINSTANCE instance) {
   HWND window = CreateWindowA("NetHost", "Network Host", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                               CW_USEDEFAULT, 480, 320, nullptr, buildMenuBar(), instance, nullptr);
   ShowWindow(window, SW_SHOW);
+  startMessagePopup();
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);

@@ -24,3 +24,16 @@
 #define IDC_PERMANENT_CLOSE 200
 // The command the RESTORE dialog posts itself to start its work.
 #define IDM_RESTORE_RUN 2989
+
+// QUICK and HOTKEY
+#define IDC_QUICK_MAP 150
+#define IDC_QUICK_PRINTERS 137
+#define IDC_QUICK_ATTACH 126
+#define IDC_QUICK_DETACH 127
+#define IDC_QUICK_OPTIONS 152
+#define IDC_QUICK_PERMANENT 170
+#define IDC_QUICK_HOTKEY 153
+#define IDC_QUICK_CLOSE 200
+#define IDC_HOTKEY_F1 155
+#define IDC_HOTKEY_F12 166
+#define IDC_HOTKEY_DISABLE 168

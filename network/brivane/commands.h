@@ -24,6 +24,7 @@ int runLogin(const Args& args);
 int runLogout(const Args& args);
 int runIntruder(const Args& args);
 int runUnlock(const Args& args);
+int runSend(const Args& args);
 
 }  // namespace tool
 }  // namespace brivane
