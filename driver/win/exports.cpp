@@ -239,7 +239,7 @@ DWORD WINAPI HOSTDOSALLOC(WORD bytes, LPVOID* address) {
     seg = sel = r.ax;
   }
   *address = d->dos.resolve(bvdrv::FarPtr{sel, 0}, bytes);
-  return MAKELONG(sel, seg);
+  return static_cast<DWORD>(MAKELONG(sel, seg));
 }
 
 // Gives back what HOSTDOSALLOC gave (its answer).

@@ -39,10 +39,14 @@ waitAndSend() {
   winpid=''
 }
 
+# The notice's wParam is the CX the shell hands over: the number of messages held through
+# the standard-mode callback, 0 from the multiplex call of real and enhanced mode.
 for mode in real standard enhanced; do
   echo "== $mode mode"
+  cx=0
+  [ "$mode" = standard ] && cx=1
   waitAndSend "$mode" '' "Lunch at noon ($mode)" 30
-  grep -q "^MESSAGE 0 Lunch at noon ($mode)" "$work/host-$mode.out" ||
+  grep -q "^MESSAGE $cx Lunch at noon ($mode)" "$work/host-$mode.out" ||
     fail "$mode: the message did not reach the host: $(cat "$work/host-$mode.out")"
   echo "ok   the notice came and the message was fetched"
 done
