@@ -5,6 +5,7 @@
 #     second one.
 #  2. Change HotKey to F7: Brivane.INI holds 118 and F7 opens the menu.
 #  3. Disable HotKey: F7 is ignored, Brivane.INI unchanged.
+# On the way F1 in QUICK and in HOTKEY opens each one's help topic.
 # With SHOTS=DIR the QUICK and HOTKEY dialogs are saved there as PNG pictures.
 # Usage: hotkey_e2e_test.sh NATIVE_BIN_DIR WINDOWS_BIN_DIR WINE_PREFIX
 # Exits 77 (skipped) when the Windows program, Wine, Xvfb or xdotool is missing.
@@ -46,7 +47,17 @@ window() {
   xdotool windowfocus --sync "$w" 2>/dev/null || true
   sleep 0.3
 }
-gone() { waitfor "! xdotool search --name '^$1\$' >/dev/null" 150 || fail "'$1' stayed open"; }
+# The help window keeps the keyboard: a click on an empty corner of the dialog $1 gives
+# it back.
+backTo() {
+  local w x y X Y WIDTH HEIGHT
+  w=$(xdotool search --name "^$1\$" | head -1)
+  eval "$(xdotool getwindowgeometry --shell "$w" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/\1=/p')"
+  x=$((X + WIDTH - 4)) y=$((Y + HEIGHT - 4))
+  xdotool mousemove "$x" "$y" click 1
+  sleep 0.3
+}
+gone() { waitfor "! xdotool search --name '^$1\$' >/dev/null 2>&1" 150 || fail "'$1' stayed open"; }
 atHost() {
   xdotool windowactivate --sync "$host" 2>/dev/null || xdotool windowfocus --sync "$host"
   sleep 0.3
@@ -65,20 +76,29 @@ atHost F6
 window 'Ostrel Brivane'
 shot quick
 keys F6
-settled_in_menu() { keys alt+h; window 'Brivane HotKey'; }
-settled_in_menu
+# Once HOTKEY is up, the F6 before it was handled by the menu.
+keys alt+h
+window 'Brivane HotKey'
 [ "$(count 'Ostrel Brivane')" = 1 ] || fail "F6 in the open menu opened another"
+keys F1
+window 'Brivane Help - Changing the hot key'
+backTo 'Brivane HotKey'
 
 # ---- 2. Change HotKey to F7.
 shot hotkey
 keys alt+7 Return
 gone 'Brivane HotKey'
 [ "$(hotkey)" = 118 ] || fail "Brivane.INI holds '$(hotkey)', not 118"
+backTo 'Ostrel Brivane'
 keys Escape
 gone 'Ostrel Brivane'
 atHost F7
 window 'Ostrel Brivane'
 echo "ok   F7 opens the menu after the change"
+keys F1
+window 'Brivane Help - Quick menu'
+backTo 'Ostrel Brivane'
+echo "ok   F1 opens the help of QUICK and of HOTKEY"
 
 # ---- 3. Disable HotKey: the key is ignored, the file unchanged.
 keys alt+h
