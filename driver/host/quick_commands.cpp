@@ -39,7 +39,7 @@ class DosBlock {
   DosBlock& operator=(const DosBlock&) = delete;
   bool ok() const { return block_ != 0 && address_ != nullptr; }
   uint8_t* bytes() const { return static_cast<uint8_t*>(address_); }
-  DWORD farPointer() const { return MAKELONG(0, LOWORD(block_)); }  // selector:0
+  DWORD farPointer() const { return static_cast<DWORD>(MAKELONG(0, LOWORD(block_))); }  // selector:0
 
  private:
   LPVOID address_ = nullptr;
