@@ -100,11 +100,29 @@ window 'Brivane Help - Quick menu'
 backTo 'Ostrel Brivane'
 echo "ok   F1 opens the help of QUICK and of HOTKEY"
 
+# The menu opens again where it was moved to (within the frame's few pixels).
+place() { xdotool getwindowgeometry --shell "$(xdotool search --name '^Ostrel Brivane$' | head -1)" |
+          sed -n 's/^[XY]=//p' | paste -sd' '; }
+xdotool windowmove --sync "$(xdotool search --name '^Ostrel Brivane$' | head -1)" 40 60 2>/dev/null ||
+  xdotool windowmove "$(xdotool search --name '^Ostrel Brivane$' | head -1)" 40 60
+sleep 0.5
+moved=$(place)
+keys Escape
+gone 'Ostrel Brivane'
+atHost F7
+window 'Ostrel Brivane'
+read -r mx my <<< "$moved"
+read -r ax ay <<< "$(place)"
+[ $((ax - mx)) -le 8 ] && [ $((mx - ax)) -le 8 ] && [ $((ay - my)) -le 8 ] && [ $((my - ay)) -le 8 ] ||
+  fail "moved to $moved, opened again at $ax $ay"
+echo "ok   the menu opens where it was moved to"
+
 # ---- 3. Disable HotKey: the key is ignored, the file unchanged.
 keys alt+h
 window 'Brivane HotKey'
 keys alt+d Return
 gone 'Brivane HotKey'
+backTo 'Ostrel Brivane'
 keys Escape
 gone 'Ostrel Brivane'
 atHost F7
