@@ -4,7 +4,8 @@
 # `brivane send` leaves a message on the server for the host's connection, the host's
 # shell learns of it, the driver posts its notice and the host fetches the message from
 # the shell through PBRIVANEREQUEST. With Messages=off the driver installs no notification
-# and no notice comes.
+# and no notice comes. Then the host's window as the pop-up: each message in a box, the
+# window registered again after it.
 # Usage: broadcast_fixture.sh NATIVE_BIN_DIR WINE_RUN NETHOST
 set -euo pipefail
 bin=$1 wine_run=$2 nethost=$3
@@ -26,6 +27,7 @@ waitAndSend() {
   mkdir -p "$work/win-$mode"
   printf '[386Enh]\r\nFileSysChange=off\r\n' > "$work/win-$mode/SYSTEM.INI"
   printf '%s' "$ini" > "$work/win-$mode/Brivane.INI"
+  rm -f "$out"  # an earlier host's answer must not pass for this one's
   BRIVANE_SERVER=FS1 BRIVANE_MODE=$mode BRIVANE_WINDIR="$(winpath "$work/win-$mode")" \
     "$wine_run" "$nethost" call WAITMESSAGE "$seconds" > "$out" 2>&1 &
   winpid=$!
@@ -57,3 +59,37 @@ waitAndSend enhanced $'[Options]\r\nMessages=off\r\n' "Held for later" 3
 grep -q '^MESSAGE none' "$work/host-enhanced.out" ||
   fail "a notice came with messages off: $(cat "$work/host-enhanced.out")"
 echo "ok   no notice with messages off"
+
+# The host's window plays the pop-up program: each message is shown in a box, and after
+# the box the window is registered again for the next one.
+if command -v xdotool >/dev/null && [ -n "${DISPLAY:-}" ]; then
+  echo "== the pop-up of the host's window"
+  mkdir -p "$work/win-popup"
+  printf '[386Enh]\r\nFileSysChange=off\r\n' > "$work/win-popup/SYSTEM.INI"
+  BRIVANE_SERVER=FS1 BRIVANE_MODE=enhanced BRIVANE_WINDIR="$(winpath "$work/win-popup")" \
+    "$wine_run" "$nethost" > "$work/popup.out" 2>&1 &
+  winpid=$!
+  waitfor "xdotool search --name '^Network Host\$' >/dev/null 2>&1" 300 || fail "no host window"
+  # Every connection of the server gets it, the host's among them.
+  all=()
+  for n in $(seq 1 12); do all+=(--connection "$n"); done
+  for text in "First notice" "Second notice"; do
+    "$bin/brivane" send FS1 "${all[@]}" "$text" > "$work/send.out" 2>&1 ||
+      fail "brivane send: $(cat "$work/send.out")"
+    waitfor "xdotool search --name '^Broadcast Message\$' >/dev/null 2>&1" 150 ||
+      fail "no box for '$text'"
+    box=$(xdotool search --name '^Broadcast Message$' | head -1)
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    sleep 0.3
+    xdotool key Return
+    waitfor "! xdotool search --name '^Broadcast Message\$' >/dev/null 2>&1" 150 ||
+      fail "the box of '$text' stayed"
+  done
+  echo "ok   each message in a box, the window registered again after it"
+  host=$(xdotool search --name '^Network Host$' | head -1)
+  xdotool windowfocus --sync "$host" 2>/dev/null || true
+  sleep 0.3
+  xdotool key alt+n x
+  waitfor "! kill -0 $winpid 2>/dev/null" 100 || fail "the host did not end"
+  winpid=''
+fi
