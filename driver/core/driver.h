@@ -53,6 +53,10 @@ class DriverPlatform {
   // none can be had (a platform without timers has none).
   virtual uint16_t setTimer(uint32_t /*ms*/) { return 0; }
   virtual bool killTimer(uint16_t /*id*/) { return false; }
+  // While the broadcast notification is installed, the platform gives the workstation's
+  // shell time once a second (giveShellTime in translate.h), so that it learns of the
+  // messages its servers keep and signals them.
+  virtual void shellTime(bool /*on*/) {}
 };
 
 struct Driver {
@@ -76,6 +80,9 @@ struct Driver {
   uint16_t hotKey = 0;  // virtual-key code, 0 = none
   bool hotKeySuspended = false;
   bool keyboardHook = false;
+  bool quickMenuOpen = false;  // the hot key's QUICK menu is up: a second press nests none
+  int32_t quickX = -1, quickY = -1;  // the QUICK menu's remembered place (-1: none)
+  bool quickShown = false;
   std::array<std::string, 2> windowsServers;  // system directory's, Windows directory's
   std::array<uint16_t, 26> permDrives{};
   std::array<uint16_t, 3> permPorts{};

@@ -403,7 +403,10 @@ void postNotice(Driver& d, uint16_t cx) {
   d.platform.postMessage(w, kNoticeMessage, cx, d.notifyWord);
 }
 
+void giveShellTime(Driver& d) { d.dos.giveShellTime(); }
+
 void installNotification(Driver& d) {
+  d.platform.shellTime(true);
   if (!d.translationMode) {
     if (!d.previousInt2F) {
       d.previousInt2F = d.dos.int2FVector();
@@ -435,7 +438,10 @@ void installNotification(Driver& d) {
 }
 
 void removeNotification(Driver& d, bool careful) {
+  // The shell's time goes with the notification, but not while a notification stays: a
+  // foreign multiplex hook ahead of the driver's, or a program's own callback.
   if (d.enhancedMode) {
+    d.platform.shellTime(false);
     Regs r;
     r.ax = 1;
     d.dos.callEntry(d.deviceEntry, r);
@@ -444,12 +450,14 @@ void removeNotification(Driver& d, bool careful) {
   if (!d.translationMode) {
     if (!d.previousInt2F) return;
     if (careful && d.dos.int2FVector() != d.multiplexHook) return;
+    d.platform.shellTime(false);
     d.dos.setInt2FVector(d.previousInt2F);
     d.previousInt2F.reset();
     return;
   }
   d.notifyFlags = static_cast<uint16_t>(d.notifyFlags & ~kNotifyDriver);
   if (d.notifyFlags & kNotifyProgram) return;
+  d.platform.shellTime(false);
   Regs r;
   r.ax = 0xDE00;
   r.dx = 0xFC05;

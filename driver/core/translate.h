@@ -23,5 +23,8 @@ void installNotification(Driver& d);
 void removeNotification(Driver& d, bool careful);
 // Posts the notice to the registered window (good for one notice).
 void postNotice(Driver& d, uint16_t cx);
+// The shell's time (the platform's once-a-second call while the notification is
+// installed): a message that waits on a server is signalled now.
+void giveShellTime(Driver& d);
 
 }  // namespace bvdrv

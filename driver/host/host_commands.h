@@ -31,8 +31,12 @@ CommandTable printCommands();        // the spooler: a file printed to a port or
 CommandTable queueCommands();        // the Print Manager: a queue's jobs, hold, release, ...
 CommandTable fileManagerCommands();  // the File Manager: connect, disconnect, restore
 CommandTable optionsCommands();      // network options, printer options of a port
+CommandTable quickCommands();        // the QUICK menu, the HOTKEY dialog, waiting for a message
 
 // The permanent connections restored over `window`, as Windows does when it starts.
 void restoreAtStart(HWND window);
+// The broadcast pop-up of the host's window: registered with SETBSERVER, it shows each
+// message the driver gives notice of.
+void startMessagePopup();
 
 }  // namespace nethost

@@ -36,7 +36,8 @@ const CommandTable& commands() {
   static const CommandTable all = [] {
     CommandTable table;
     for (CommandTable part : {basicCommands(), fileManagerCommands(), mapCommands(), captureCommands(),
-                              propertyCommands(), printCommands(), queueCommands(), optionsCommands()}) {
+                              propertyCommands(), printCommands(), queueCommands(), optionsCommands(),
+                              quickCommands()}) {
       table.insert(table.end(), part.begin(), part.end());
     }
     return table;
@@ -125,6 +126,7 @@ int runWindow(HINSTANCE instance) {
                               CW_USEDEFAULT, 480, 320, nullptr, buildMenuBar(), instance, nullptr);
   ShowWindow(window, SW_SHOW);
   PostMessageA(window, kRestoreAtStart, 0, 0);
+  startMessagePopup();
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);

@@ -83,6 +83,8 @@ class RecordingPlatform : public DriverPlatform {
   }
   bool installKeyboardHook() override { return hook = true; }
   void removeKeyboardHook() override { hook = false; }
+  bool shellTimeOn = false;  // the once-a-second time of the shell is being given
+  void shellTime(bool on) override { shellTimeOn = on; }
   // Timers: ids from 1 on, none when `timersFail`; the ones running.
   bool timersFail = false;
   uint16_t nextTimer = 0;

@@ -53,6 +53,9 @@ WORD runBrowseQueueDialog(HWND owner, std::string& path);
 // DEVICE2 and IDD_FLAGS (port 0..2), the spin control class registered meanwhile.
 INT_PTR runDeviceDialog(HWND owner);
 INT_PTR runFlagsDialog(HWND owner, int port);
+// QUICK (1 closed, 0 escaped) and HOTKEY (1 OK, 0 cancelled).
+INT_PTR runQuickMenu(HWND owner);
+INT_PTR runHotKeyDialog(HWND owner);
 
 }  // namespace win
 }  // namespace bvdrv
@@ -62,6 +65,9 @@ INT_PTR CALLBACK NOLOADDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 INT_PTR CALLBACK ATTACHDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK DETACHDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK HELPFILTERFUNC(int code, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK QUICKDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK HOTKEYDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK KEYBOARDFILTERFUNC(int code, WPARAM key, LPARAM data);
 }
 extern "C" {
 INT_PTR CALLBACK RESTOREDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -11,6 +11,7 @@
 #include "queue_watch.h"
 #include "shellcalls.h"
 #include "startup.h"
+#include "translate.h"
 
 using bvdrv::Driver;
 using bvdrv::win::driver;
@@ -215,6 +216,49 @@ WORD WINAPI PBRIVANEREQUEST(WORD ax, WORD bx, WORD cx, WORD dx, DWORD dsSi, DWOR
   return bvdrv::pBrivaneRequest(*d, ax, bx, cx, dx,
                                 bvdrv::FarPtr{HIWORD(dsSi), LOWORD(dsSi)},
                                 bvdrv::FarPtr{HIWORD(esDi), LOWORD(esDi)});
+}
+
+// Conventional memory for a program's buffers, as Windows' GlobalDosAlloc gives it: the
+// program's memory of this emulated machine lives in the driver's workstation, so the
+// host program asks the driver. The answer: the real-mode segment in the high word, the
+// selector (real mode: the segment again) in the low word; 0 when there is none. The
+// far pointer a program passes in its mode is the low word, offset 0.
+DWORD WINAPI HOSTDOSALLOC(WORD bytes, LPVOID* address) {
+  Driver* d = driver();
+  if (!d || !address || bytes == 0) return 0;
+  const uint16_t paragraphs = static_cast<uint16_t>((bytes + 15u) / 16u);
+  uint16_t seg = 0, sel = 0;
+  if (d->dos.protectedMode()) {
+    if (!d->dos.dpmiAllocDosMemory(paragraphs, seg, sel)) return 0;
+  } else {
+    bvdrv::Regs r;
+    r.ax = 0x4800;
+    r.bx = paragraphs;
+    d->dos.int21(r);
+    if (r.carry()) return 0;
+    seg = sel = r.ax;
+  }
+  *address = d->dos.resolve(bvdrv::FarPtr{sel, 0}, bytes);
+  return static_cast<DWORD>(MAKELONG(sel, seg));
+}
+
+// Gives back what HOSTDOSALLOC gave (its answer).
+void WINAPI HOSTDOSFREE(DWORD block) {
+  Driver* d = driver();
+  if (!d || block == 0) return;
+  if (d->dos.protectedMode()) {
+    d->dos.dpmiFreeDosMemory(LOWORD(block));
+    return;
+  }
+  bvdrv::Regs r;
+  r.ax = 0x4900;
+  r.es = HIWORD(block);
+  d->dos.int21(r);
+}
+
+// The shell's time while the broadcast notification is installed (not an export).
+void CALLBACK ShellTimeProc(HWND, UINT, UINT_PTR, DWORD) {
+  if (Driver* d = driver()) bvdrv::giveShellTime(*d);
 }
 
 // Exported as TIMERPROC, a name windows.h takes for a type: the queue-watch timer.

@@ -7,6 +7,7 @@
 
 extern "C" LRESULT CALLBACK KEYBOARDFILTERFUNC(int code, WPARAM key, LPARAM data);
 extern "C" void CALLBACK DriverTimerProc(HWND, UINT, UINT_PTR, DWORD);
+extern "C" void CALLBACK ShellTimeProc(HWND, UINT, UINT_PTR, DWORD);
 
 namespace bvdrv {
 namespace win {
@@ -72,6 +73,16 @@ bool WinPlatform::killTimer(uint16_t id) {
   if (id != 1 || timer_ == 0 || !KillTimer(nullptr, timer_)) return false;
   timer_ = 0;
   return true;
+}
+
+void WinPlatform::shellTime(bool on) {
+  constexpr UINT kShellTimeMs = 1000;
+  if (on && shellTimer_ == 0) {
+    shellTimer_ = SetTimer(nullptr, 0, kShellTimeMs, ShellTimeProc);
+  } else if (!on && shellTimer_ != 0) {
+    KillTimer(nullptr, shellTimer_);
+    shellTimer_ = 0;
+  }
 }
 
 }  // namespace win

@@ -26,11 +26,13 @@ class WinPlatform : public DriverPlatform {
   // The one queue-watch timer of the driver (id 1), calling TIMERPROC.
   uint16_t setTimer(uint32_t ms) override;
   bool killTimer(uint16_t id) override;
+  void shellTime(bool on) override;
 
  private:
   HINSTANCE instance_;
   HHOOK hook_ = nullptr;
   UINT_PTR timer_ = 0;
+  UINT_PTR shellTimer_ = 0;
 };
 
 }  // namespace win

@@ -26,6 +26,7 @@ int runLogout(const Args& args);
 int runIntruder(const Args& args);
 int runUnlock(const Args& args);
 int runForms(const Args& args);
+int runSend(const Args& args);
 
 }  // namespace tool
 }  // namespace brivane

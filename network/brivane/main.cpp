@@ -34,6 +34,7 @@ const Command kCommands[] = {
     {"print", brivane::tool::runPrint, "DIR [--server NAME] [--pace SECONDS] [--once]"},
     {"login", brivane::tool::runLogin, "SERVER USER [--password-file FILE]"},
     {"logout", brivane::tool::runLogout, "SERVER"},
+    {"send", brivane::tool::runSend, "SERVER (--user NAME | --connection N)... TEXT"},
 };
 
 int usage() {

@@ -409,6 +409,10 @@ void WorkstationDos::callEntry(FarPtr entry, Regs& r) {
   }
 }
 
+void WorkstationDos::giveShellTime() {
+  if (shell_) shell_->pollMessages();
+}
+
 void WorkstationDos::shellSignal(uint16_t cx) {
   if (!programCallback_.null()) {
     Regs r;

@@ -118,6 +118,9 @@ class WorkstationDos {
   // The shell's signal that a broadcast message is waiting (CX = what the shell hands
   // over): the registered real-mode callback, else the multiplex call 7A85h.
   void shellSignal(uint16_t cx);
+  // The time the resident shell gets between the program's calls (a DOS gives it on the
+  // clock tick): the shell looks for broadcast messages on its servers and signals them.
+  void giveShellTime();
 
   // Where the virtual device's entry sits.
   static constexpr FarPtr kVirtualDeviceEntry{0xF000, 0x001A};

@@ -22,6 +22,7 @@ namespace protocol {
 // ---------------------------------------------------------------------------------------
 // Functions (the shell call that carries the block).
 constexpr uint8_t kFunctionPrint = 0xE0;      // print services
+constexpr uint8_t kFunctionMessage = 0xE1;    // broadcast messages between connections
 constexpr uint8_t kFunctionDirectory = 0xE2;  // directory services
 constexpr uint8_t kFunctionBindery = 0xE3;    // connection, bindery, queue and file info
 constexpr uint8_t kFunctionService = 0xF2;    // this server's own services, same framing
@@ -67,6 +68,17 @@ constexpr uint8_t kReadQueueJob = 0x6C;
 constexpr uint8_t kChangeQueueJob = 0x6D;
 constexpr uint8_t kGetQueueJobSize = 0x78;
 }  // namespace bindery
+
+// Subfunctions of E1h, the broadcast messages (docs/protocol.md).
+namespace message {
+constexpr uint8_t kSendBroadcast = 0x00;
+constexpr uint8_t kGetBroadcast = 0x01;
+constexpr std::size_t kMaxText = 58;     // characters of one message
+constexpr std::size_t kMaxWaiting = 6;   // messages a connection keeps until it reads them
+constexpr uint8_t kKept = 0x00;          // per-connection results of a send
+constexpr uint8_t kWaitingFull = 0xFC;
+constexpr uint8_t kNotConnected = 0xFD;
+}  // namespace message
 
 // Subfunctions of F2h, the requests of our own (docs/protocol.md).
 namespace service {

@@ -34,7 +34,7 @@ using Table = std::unordered_map<Key, HandlerEntry, KeyHash>;
 Table buildTable() {
   Table t;
   for (const auto* list : {&binderyHandlers(), &directoryHandlers(), &queueHandlers(),
-                           &connectionHandlers()}) {
+                           &connectionHandlers(), &messageHandlers()}) {
     for (const HandlerEntry& e : *list) t.emplace(Key{e.function, e.subfunction}, e);
   }
   return t;
@@ -122,6 +122,8 @@ std::unique_ptr<Connection> Connection::open(const ServerFiles& files, std::stri
     if (error) *error = "every connection of the server is in use";
     return nullptr;
   }
+  // Messages left for an earlier holder of the number are not this connection's.
+  dropMessages(*c->db_, static_cast<uint8_t>(number));
   auto ins = c->db_->prepare("INSERT INTO connections(number, pid) VALUES(?, ?)");
   ins.bind(1, number).bind(2, static_cast<int64_t>(getpid()));
   if (!ins.run() || !tx.commit()) {
@@ -144,6 +146,7 @@ Connection::~Connection() {
   auto del = db_->prepare("DELETE FROM connections WHERE number=? AND pid=?");
   del.bind(1, session_.number).bind(2, static_cast<int64_t>(getpid()));
   del.run();
+  dropMessages(*db_, session_.number);
 }
 
 namespace {

@@ -53,6 +53,9 @@ const std::vector<HandlerEntry>& binderyHandlers();
 const std::vector<HandlerEntry>& directoryHandlers();
 const std::vector<HandlerEntry>& queueHandlers();
 const std::vector<HandlerEntry>& connectionHandlers();
+const std::vector<HandlerEntry>& messageHandlers();
+// The messages waiting for connection `number` go (its connection ended or is new).
+void dropMessages(Database& db, uint8_t number);
 
 // How many requests the connections of this process have carried out (the benchmarks
 // give them per account).

@@ -526,6 +526,21 @@ void Shell::endCapture(int port) {
 
 // ---------------------------------------------------------------- broadcast
 
+void Shell::pollMessages() {
+  for (uint8_t id = 1; id <= kConnections; ++id) {
+    // Messages the shell cannot hold yet stay on the server until room is made.
+    while (inUse(id) && waiting_.size() < kMaxHeldMessages) {
+      Block reply;
+      if (request(id, pr::kFunctionMessage, Writer(pr::message::kGetBroadcast).block(), reply) != kOk ||
+          reply.empty() || reply[0] == 0) {
+        break;
+      }
+      const std::size_t n = std::min<std::size_t>(reply[0], reply.size() - 1);
+      deliverBroadcast(std::string(reply.begin() + 1, reply.begin() + 1 + static_cast<std::ptrdiff_t>(n)));
+    }
+  }
+}
+
 void Shell::deliverBroadcast(const std::string& message) {
   waiting_.push_back(message.substr(0, 58));
   // Modes 0 and 1 deliver with a notice; 2 and 3 hold the message silently.

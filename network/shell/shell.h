@@ -104,6 +104,11 @@ class Shell : public ShellAccess {
   // registered callback when the mode delivers messages.
   void deliverBroadcast(const std::string& message);
   std::size_t waitingMessages() const { return waiting_.size(); }
+  // Asks every attached server for the messages it keeps for this workstation's
+  // connection (E1h 01h) and takes them in, as deliverBroadcast does, while the shell has
+  // room for them (kMaxHeldMessages).
+  void pollMessages() override;
+  static constexpr std::size_t kMaxHeldMessages = 6;
 
   // ---- tables (the driver reads and writes these directly)
   ShellTables& tables() override { return t_; }

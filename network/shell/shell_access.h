@@ -23,6 +23,9 @@ class ShellAccess {
 
   // The register-level call, shaped like the shell's interrupt interface.
   virtual void call(ShellRegs& regs, ShellBuffers& buffers) = 0;
+  // Gives the shell time to learn of broadcast messages waiting on its servers; a shell
+  // signals them to its broadcast callback as the broadcast mode says.
+  virtual void pollMessages() {}
 
   // ---- connections (codes: 0, 89xxh from a server, 88xxh the workstation's own)
   virtual uint16_t attach(const std::string& server, uint8_t& id) = 0;

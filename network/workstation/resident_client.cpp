@@ -128,6 +128,19 @@ class ResidentShell : public ShellAccess {
     }
   }
 
+  void pollMessages() override {
+    std::vector<uint8_t> a;
+    if (!ask(Writer(Op::pollMessages), a)) return;
+    Reader rd(a);
+    const uint16_t count = rd.u16();
+    std::vector<uint16_t> signals;
+    for (uint16_t k = 0; k < count && rd.ok(); ++k) signals.push_back(rd.u16());
+    if (!rd.ok()) return;
+    for (uint16_t cx : signals) {
+      if (callback_) callback_(cx);
+    }
+  }
+
   uint16_t attach(const std::string& server, uint8_t& id) override {
     id = 0;
     std::vector<uint8_t> a;

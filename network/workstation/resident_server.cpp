@@ -146,6 +146,13 @@ class ShellProcess {
         program.signals.clear();
         break;
       }
+      case Op::pollMessages: {
+        shell_.pollMessages();
+        w.u16(static_cast<uint16_t>(program.signals.size()));
+        for (uint16_t cx : program.signals) w.u16(cx);
+        program.signals.clear();
+        break;
+      }
       case Op::attach: {
         const std::string server = rd.text();
         if (!rd.ok()) return false;

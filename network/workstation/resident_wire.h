@@ -31,6 +31,7 @@ enum class Op : uint8_t {
   setCurrentDrive = 17, // drive
   allocTempHandle = 18, // id, base, path -> code, handle, rights
   freeHandle = 19,      // id, handle -> code
+  pollMessages = 20,    // -> the broadcast signals waiting for this program
 };
 
 // The largest buffer of a register-level call that travels (in, in2 and out each): the

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -32,6 +33,7 @@ struct FakeServer {
   std::vector<std::vector<uint8_t>> seen;  // blocks of functions the fake does not serve
   std::vector<uint8_t> function;           // their functions
   std::map<std::string, std::vector<uint8_t>> known;  // other servers' addresses
+  std::deque<std::string> messages;  // broadcast messages waiting (for any connection)
 };
 
 class FakeLink : public ServerLink, public LinkHealth {
@@ -52,6 +54,16 @@ class FakeLink : public ServerLink, public LinkHealth {
     if (!r.ok()) return 0xA1;
     const uint8_t sub = r.u8();
     if (function == pr::kFunctionBindery) return bindery(sub, r, reply);
+    if (function == pr::kFunctionMessage && sub == pr::message::kGetBroadcast) {
+      reply = {0};
+      if (!s_.messages.empty()) {
+        const std::string m = s_.messages.front();
+        s_.messages.pop_front();
+        reply = {static_cast<uint8_t>(m.size())};
+        reply.insert(reply.end(), m.begin(), m.end());
+      }
+      return 0;
+    }
     if (function == pr::kFunctionDirectory || function == pr::kFunctionService) {
       if (function == pr::kFunctionService && sub == pr::service::kLogout) {
         user_.clear();

@@ -495,6 +495,52 @@ TEST_F(ShellFixture, BroadcastModeAndWaitingMessages) {
   EXPECT_EQ(shell.waitingMessages(), 0u);
 }
 
+TEST_F(ShellFixture, MessagesOfTheServersAreTakenInAndSignalledAsTheModeSays) {
+  struct Case {
+    uint8_t mode;
+    bool signalled;
+  } cases[] = {{0, true}, {1, true}, {2, false}, {3, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    FakeNetwork n;
+    n.servers["FS1"].address = addr(5);
+    Shell s{n};
+    uint8_t id = 0;
+    ASSERT_EQ(s.attach("FS1", id), kOk);
+    std::vector<uint16_t> signals;
+    ShellRegs r = regs(0xDE00, 5);
+    ShellBuffers b;
+    b.callback = [&](uint16_t cx) { signals.push_back(cx); };
+    s.call(r, b);
+    ShellRegs m = regs(0xDE00, c.mode);
+    ShellBuffers none;
+    s.call(m, none);
+    s.pollMessages();
+    EXPECT_TRUE(signals.empty()) << "nothing waits on the server";
+    n.servers["FS1"].messages = {"ONE", "TWO"};
+    s.pollMessages();
+    EXPECT_EQ(s.waitingMessages(), 2u) << "held or delivered, the shell keeps them";
+    EXPECT_TRUE(n.servers["FS1"].messages.empty());
+    const std::vector<uint16_t> want = c.signalled ? std::vector<uint16_t>{1, 2} : std::vector<uint16_t>();
+    EXPECT_EQ(signals, want);
+  }
+}
+
+TEST_F(ShellFixture, MessagesBeyondWhatTheShellHoldsStayOnTheServer) {
+  attach("FS1");
+  std::deque<std::string>& onServer = net.servers["FS1"].messages;
+  for (std::size_t i = 0; i < Shell::kMaxHeldMessages + 2; ++i) onServer.push_back("M" + std::to_string(i));
+  shell.pollMessages();
+  EXPECT_EQ(shell.waitingMessages(), Shell::kMaxHeldMessages);
+  EXPECT_EQ(onServer.size(), 2u);
+  std::vector<uint8_t> back;
+  EXPECT_EQ(shellCall(0xE1, {0x01}, 60, back), 0);
+  EXPECT_EQ(std::string(back.begin() + 3, back.begin() + 3 + back[2]), "M0");
+  shell.pollMessages();
+  EXPECT_EQ(shell.waitingMessages(), Shell::kMaxHeldMessages);
+  EXPECT_EQ(onServer.size(), 1u);
+}
+
 TEST_F(ShellFixture, DetachAndLogout) {
   const uint8_t a = attach("FS1");
   const uint8_t b = attach("FS2");

@@ -177,6 +177,59 @@ TEST_F(ResidentShellTest, TheDosOfAProgramReachesTheResidentShell) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply.data() + 2)), "FS1");
 }
 
+TEST_F(ResidentShellTest, AProgramsTimeBringsTheServersMessagesToItsCallback) {
+  auto listener = program();
+  auto other = program();
+  ASSERT_TRUE(listener && other);
+  pid = shellPid(ws);
+  uint8_t id = 0;
+  ASSERT_EQ(listener->attach("FS1", id), kOk);
+  std::vector<uint16_t> heard;
+  ShellRegs r;
+  r.ax = 0xDE00;
+  r.dx = 0x05;
+  ShellBuffers b;
+  b.callback = [&](uint16_t cx) { heard.push_back(cx); };
+  listener->call(r, b);
+
+  // The server keeps a message for the workstation's connection.
+  std::string error;
+  auto network = server::Network::open(net, &error);
+  ASSERT_TRUE(network) << error;
+  auto sender = network->connect("FS1");
+  ASSERT_TRUE(sender);
+  std::vector<uint8_t> reply;
+  const std::vector<uint8_t> login{21, 0, 0x14, 0, 1, 10, 'S', 'U', 'P', 'E', 'R', 'V', 'I', 'S', 'O', 'R', 6,
+                                   'S', 'E', 'C', 'R', 'E', 'T'};
+  ASSERT_EQ(sender->request(0xE3, login, reply), 0);
+  ShellRegs dc;
+  dc.ax = 0xDC00;
+  ShellBuffers none;
+  listener->call(dc, none);
+  const std::vector<uint8_t> send{9, 0, 0x00, 1, dc.al(), 5, 'H', 'E', 'L', 'L', 'O'};
+  ASSERT_EQ(sender->request(0xE1, send, reply), 0);
+  ASSERT_EQ(reply, std::vector<uint8_t>{0});
+
+  // The other program gives the shell time: the registered program hears of it with the
+  // answer to its next call, the other one does not.
+  other->pollMessages();
+  EXPECT_TRUE(heard.empty());
+  listener->pollMessages();
+  EXPECT_EQ(heard, std::vector<uint16_t>{1});
+  std::vector<uint8_t> in{1, 0, 0x01}, out(62, 0);
+  out[0] = 60;
+  ShellRegs get;
+  get.ax = 0xE100;
+  ShellBuffers gb;
+  gb.in = in.data();
+  gb.inSize = in.size();
+  gb.out = out.data();
+  gb.outSize = out.size();
+  other->call(get, gb);
+  EXPECT_EQ(get.al(), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data() + 3), out[2]), "HELLO");
+}
+
 // An E3h request at the register-level call: AL and the reply's bytes.
 uint8_t bindery(ShellAccess& shell, const std::vector<uint8_t>& request, uint16_t room,
                 std::vector<uint8_t>& reply) {
