@@ -23,6 +23,8 @@
 namespace bvdrv {
 namespace {
 
+using test::putPrinterStrings;
+using test::queueJobs;
 using test::ServerWorkstation;
 
 TEST(DriverOnServer, SplitNetworkPathAsksTheDefaultServer) {
@@ -423,34 +425,6 @@ bool writeHandle(ServerWorkstation& w, uint16_t handle, const std::string& data)
   r.dx = b.ptr().off;
   w.dos->int21(r);
   return !r.carry() && r.ax == data.size();
-}
-
-// The setup and reset string blocks in the shell's conventional memory (one segment, as
-// the shell keeps them), their far addresses put into the capture flags (+45 and +49:
-// offset word, then segment word).
-void putPrinterStrings(ServerWorkstation& w, std::array<uint8_t, 63>& flags,
-                       const std::string& setup, const std::string& reset) {
-  uint16_t seg = 0;
-  ASSERT_TRUE(w.dos->memory().allocate(8, seg));
-  const std::pair<std::size_t, const std::string*> strings[] = {{45, &setup}, {49, &reset}};
-  uint16_t off = 0;
-  for (const auto& [at, text] : strings) {
-    uint8_t* block = w.dos->memory().real(seg, off, 4 + text->size());
-    ASSERT_NE(block, nullptr);
-    block[2] = static_cast<uint8_t>(text->size());
-    std::memcpy(block + 4, text->data(), text->size());
-    flags[at] = static_cast<uint8_t>(off);
-    flags[at + 1] = 0;
-    flags[at + 2] = static_cast<uint8_t>(seg);
-    flags[at + 3] = static_cast<uint8_t>(seg >> 8);
-    off = 0x40;
-  }
-}
-
-std::vector<uint16_t> queueJobs(Driver& d, const ObjectId& queue) {
-  std::vector<uint16_t> list;
-  EXPECT_EQ(getQueueJobList(d, queue, list), 0);
-  return list;
 }
 
 TEST(DriverOnServer, PrintJobsThroughTheJobFile) {

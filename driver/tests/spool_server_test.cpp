@@ -24,6 +24,8 @@
 namespace bvdrv {
 namespace {
 
+using test::putPrinterStrings;
+using test::queueJobs;
 using test::ServerWorkstation;
 
 // The spooler's calls on the driver's core and the workstation DOS, as the host program
@@ -62,33 +64,6 @@ struct DriverCalls : nethost::JobCalls {
   }
 };
 
-// A port's setup and reset string blocks in conventional memory, as the shell keeps them,
-// their far addresses in the capture flags (+45, +49: offset word, segment word).
-void putPrinterStrings(ServerWorkstation& w, std::array<uint8_t, 63>& flags,
-                       const std::string& setup, const std::string& reset) {
-  uint16_t seg = 0;
-  ASSERT_TRUE(w.dos->memory().allocate(8, seg));
-  const std::pair<std::size_t, const std::string*> strings[] = {{45, &setup}, {49, &reset}};
-  uint16_t off = 0;
-  for (const auto& [at, text] : strings) {
-    uint8_t* block = w.dos->memory().real(seg, off, 4 + text->size());
-    ASSERT_NE(block, nullptr);
-    block[2] = static_cast<uint8_t>(text->size());
-    std::memcpy(block + 4, text->data(), text->size());
-    flags[at] = static_cast<uint8_t>(off);
-    flags[at + 1] = 0;
-    flags[at + 2] = static_cast<uint8_t>(seg);
-    flags[at + 3] = static_cast<uint8_t>(seg >> 8);
-    off = 0x40;
-  }
-}
-
-std::vector<uint16_t> jobsIn(Driver& d, const ObjectId& queue) {
-  std::vector<uint16_t> list;
-  EXPECT_EQ(getQueueJobList(d, queue, list), 0);
-  return list;
-}
-
 TEST(SpoolerOnServer, TheDocumentPrintsByteForByteBetweenThePortsStrings) {
   for (Mode mode : {Mode::real, Mode::standard, Mode::enhanced}) {
     SCOPED_TRACE(brivane::dos::modeName(mode));
@@ -109,7 +84,7 @@ TEST(SpoolerOnServer, TheDocumentPrintsByteForByteBetweenThePortsStrings) {
     uint16_t connection = 0;
     const ObjectId laser = findQueue(d, "FS1", "LASER", connection);
     setPreferredConnection(d, 0);
-    EXPECT_EQ(jobsIn(d, laser), std::vector<uint16_t>{r.job}) << "the job waits under its number";
+    EXPECT_EQ(queueJobs(d, laser), std::vector<uint16_t>{r.job}) << "the job waits under its number";
 
     brivane::server::ServerFiles files{"FS1", w.folder / "FS1"};
     std::string error;
@@ -125,14 +100,14 @@ TEST(SpoolerOnServer, TheDocumentPrintsByteForByteBetweenThePortsStrings) {
     std::ifstream in(output, std::ios::binary);
     const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(printed, setup + std::string(document.begin(), document.end()) + reset);
-    EXPECT_TRUE(jobsIn(d, laser).empty()) << "printed, the job leaves the queue";
+    EXPECT_TRUE(queueJobs(d, laser).empty()) << "printed, the job leaves the queue";
 
     // A piece the job file refuses: the job is aborted, nothing waits to print.
     calls.writeHandleOffset = 1;
     const nethost::SpoolResult refused = nethost::spoolDocument(calls, "LPT1", "BAD", 1, document);
     EXPECT_EQ(refused.result, nethost::kSpoolWriteFailed);
     EXPECT_NE(refused.failure.find("DOS error 6"), std::string::npos) << refused.failure;
-    EXPECT_TRUE(jobsIn(d, laser).empty());
+    EXPECT_TRUE(queueJobs(d, laser).empty());
     EXPECT_EQ(d.print.jobs.inUse(), 0u);
   }
 }

@@ -75,17 +75,6 @@ void tellError(HWND dialog, Driver& d, uint16_t id) {
   if (id != 0) showDriverMessage(d, reinterpret_cast<Window>(dialog), 1, kMbOk | kMbIconError, id);
 }
 
-class Hourglass {
- public:
-  Hourglass() : previous_(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
-  ~Hourglass() { SetCursor(previous_); }
-  Hourglass(const Hourglass&) = delete;
-  Hourglass& operator=(const Hourglass&) = delete;
-
- private:
-  HCURSOR previous_;
-};
-
 // ---- CAPTURE
 
 int selectedPort(HWND dialog) {
@@ -273,22 +262,6 @@ INT_PTR captureCommand(HWND dialog, Driver& d, CaptureDialog& c, WORD id, WORD c
 
 // ---- BROWQUE
 
-void queueButtons(HWND dialog, Driver& d) {
-  const BrowseButtons b = browseButtons(d);
-  enable(dialog, IDC_BROWSE_ATTACH, b.attach);
-  enable(dialog, IDC_BROWSE_DETACH, b.detach);
-  enable(dialog, IDOK, b.loggedIn);
-  if (!b.loggedIn) {
-    // Nothing to browse until the user attaches and logs in somewhere.
-    SendDlgItemMessageA(dialog, IDC_BROWQUE_SERVERS, LB_RESETCONTENT, 0, 0);
-    SendDlgItemMessageA(dialog, IDC_BROWQUE_QUEUES, LB_RESETCONTENT, 0, 0);
-    SendMessageA(dialog, DM_SETDEFID, IDC_BROWSE_ATTACH, 0);
-    SetFocus(GetDlgItem(dialog, IDC_BROWSE_ATTACH));
-  } else {
-    SendMessageA(dialog, DM_SETDEFID, IDOK, 0);
-  }
-}
-
 void fillServers(HWND dialog, Driver& d) {
   HWND list = GetDlgItem(dialog, IDC_BROWQUE_SERVERS);
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
@@ -331,7 +304,7 @@ void queueInit(HWND dialog, Driver& d) {
   centerWindow(dialog, nullptr);
   SendDlgItemMessageA(dialog, IDC_BROWQUE_PATH, EM_LIMITTEXT, 127, 0);
   fillServers(dialog, d);
-  queueButtons(dialog, d);
+  showBrowseButtons(dialog, d, IDC_BROWQUE_SERVERS, IDC_BROWQUE_QUEUES);
 }
 
 void queueOk(HWND dialog, QueueDialog& q) {
@@ -344,7 +317,7 @@ void queueServers(HWND dialog, Driver& d, bool attach) {
   if (done != 1) return;
   SetDlgItemTextA(dialog, IDC_BROWQUE_PATH, "");
   fillServers(dialog, d);
-  queueButtons(dialog, d);
+  showBrowseButtons(dialog, d, IDC_BROWQUE_SERVERS, IDC_BROWQUE_QUEUES);
 }
 
 INT_PTR queueCommand(HWND dialog, Driver& d, QueueDialog& q, WORD id, WORD code) {

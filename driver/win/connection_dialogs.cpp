@@ -59,18 +59,6 @@ void tellError(Driver& d, HWND dialog, uint16_t id) {
   if (id != 0) showDriverMessage(d, reinterpret_cast<Window>(dialog), 1, kMbOk | kMbIconError, id);
 }
 
-// The hourglass while a step talks to the servers.
-class WaitCursor {
- public:
-  WaitCursor() : previous_(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(previous_); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR previous_;
-};
-
 // ---- MAP (DWLP_USER: the MapState of runMapDialog)
 struct MapState {
   DriveTable table{};
@@ -115,7 +103,7 @@ void mapRefresh(HWND dialog, Driver& d, MapState& s) {
 
 void mapInit(HWND dialog, Driver& d, MapState* s) {
   SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
-  WaitCursor wait;
+  Hourglass wait;
   centerWindow(dialog, nullptr);
   SendDlgItemMessageA(dialog, IDC_MAP_PATH, EM_LIMITTEXT, 256, 0);
   if (!d.noPermDisplay) s->permanent = LoadBitmapA(instance(), "PERMDRIVE");
@@ -218,7 +206,7 @@ void mapDrawBitmap(HWND dialog, MapState& s, const DRAWITEMSTRUCT* item) {
 }
 
 void mapMap(HWND dialog, Driver& d, MapState& s) {
-  WaitCursor wait;
+  Hourglass wait;
   const MapOutcome out =
       mapDrive(d, s.table, selectedDrive(dialog), itemText(dialog, IDC_MAP_PATH, 256),
                IsDlgButtonChecked(dialog, IDC_MAP_PERMANENT) == BST_CHECKED,
@@ -287,23 +275,6 @@ BrowseState* browseState(HWND dialog) {
 
 const char kOldListProc[] = "BrivaneListProc";
 
-// Attach and Detach as the workstation allows them; logged in nowhere, the lists are empty,
-// OK is off and Attach is the way on.
-void browseButtonsShown(HWND dialog, Driver& d) {
-  const BrowseButtons b = browseButtons(d);
-  enable(dialog, IDC_BROWSE_ATTACH, b.attach);
-  enable(dialog, IDC_BROWSE_DETACH, b.detach);
-  enable(dialog, IDOK, b.loggedIn);
-  if (!b.loggedIn) {
-    SendDlgItemMessageA(dialog, IDC_BROWSE_VOLUMES, LB_RESETCONTENT, 0, 0);
-    SendDlgItemMessageA(dialog, IDC_BROWSE_DIRS, LB_RESETCONTENT, 0, 0);
-    SendMessageA(dialog, DM_SETDEFID, IDC_BROWSE_ATTACH, 0);
-    SetFocus(GetDlgItem(dialog, IDC_BROWSE_ATTACH));
-  } else {
-    SendMessageA(dialog, DM_SETDEFID, IDOK, 0);
-  }
-}
-
 BOOL browseInit(HWND dialog, Driver& d, BrowseState* s) {
   SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
   centerWindow(dialog, nullptr);
@@ -314,7 +285,7 @@ BOOL browseInit(HWND dialog, Driver& d, BrowseState* s) {
     SetPropA(list, kOldListProc, reinterpret_cast<HANDLE>(GetWindowLongPtrA(list, GWLP_WNDPROC)));
     SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
   }
-  browseButtonsShown(dialog, d);
+  showBrowseButtons(dialog, d, IDC_BROWSE_VOLUMES, IDC_BROWSE_DIRS);
   return currentUser(d).empty() ? FALSE : TRUE;
 }
 
@@ -324,7 +295,7 @@ void browseVolume(HWND dialog, BrowseState& s) {
   if (index == LB_ERR) return;
   const std::string volume = listText(volumes, index);
   SetDlgItemTextA(dialog, IDC_BROWSE_PATH, volume.c_str());
-  WaitCursor wait;
+  Hourglass wait;
   s.browser.open(volume);
   fillList(GetDlgItem(dialog, IDC_BROWSE_DIRS), s.browser.entries());
 }
@@ -349,7 +320,7 @@ void browseDirectory(HWND dialog, BrowseState& s) {
 void browseEnter(HWND dialog, BrowseState& s) {
   const std::string entry = selectedDirectory(dialog);
   if (entry.empty()) return;
-  WaitCursor wait;
+  Hourglass wait;
   if (!s.browser.enter(entry)) {
     MessageBeep(0);
     return;
@@ -370,7 +341,7 @@ void browseServers(HWND dialog, Driver& d, BrowseState& s, bool attach) {
   s.browser.close();
   SendDlgItemMessageA(dialog, IDC_BROWSE_DIRS, LB_RESETCONTENT, 0, 0);
   fillList(GetDlgItem(dialog, IDC_BROWSE_VOLUMES), serverVolumeList(d, true));
-  browseButtonsShown(dialog, d);
+  showBrowseButtons(dialog, d, IDC_BROWSE_VOLUMES, IDC_BROWSE_DIRS);
 }
 
 // A button pressed from the keyboard, when it is enabled.
@@ -380,6 +351,22 @@ void press(HWND dialog, int id) {
 }
 
 }  // namespace
+
+void showBrowseButtons(HWND dialog, Driver& d, int firstList, int secondList) {
+  const BrowseButtons b = browseButtons(d);
+  EnableWindow(GetDlgItem(dialog, IDC_BROWSE_ATTACH), b.attach);
+  EnableWindow(GetDlgItem(dialog, IDC_BROWSE_DETACH), b.detach);
+  EnableWindow(GetDlgItem(dialog, IDOK), b.loggedIn);
+  if (!b.loggedIn) {
+    // Nothing to browse until the user attaches and logs in somewhere.
+    SendDlgItemMessageA(dialog, firstList, LB_RESETCONTENT, 0, 0);
+    SendDlgItemMessageA(dialog, secondList, LB_RESETCONTENT, 0, 0);
+    SendMessageA(dialog, DM_SETDEFID, IDC_BROWSE_ATTACH, 0);
+    SetFocus(GetDlgItem(dialog, IDC_BROWSE_ATTACH));
+  } else {
+    SendMessageA(dialog, DM_SETDEFID, IDOK, 0);
+  }
+}
 
 WORD runMapDialog(HWND owner) {
   MapState state;

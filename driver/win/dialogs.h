@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "driver.h"
+
 namespace bvdrv {
 namespace win {
 
@@ -35,6 +37,22 @@ class HelpFilterScope {
 
  private:
   bool owner_ = false;
+};
+
+// BROWCON's and BROWQUE's Attach, Detach and OK as the workstation allows them; logged in
+// nowhere, their two lists are emptied and Attach is the way on.
+void showBrowseButtons(HWND dialog, Driver& d, int firstList, int secondList);
+
+// The hourglass while a dialog's step talks to the servers.
+class Hourglass {
+ public:
+  Hourglass() : previous_(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
+  ~Hourglass() { SetCursor(previous_); }
+  Hourglass(const Hourglass&) = delete;
+  Hourglass& operator=(const Hourglass&) = delete;
+
+ private:
+  HCURSOR previous_;
 };
 
 // The driver's dialogs as one opens another (the QUICK menu, MAP's Browse, CAPTURE's

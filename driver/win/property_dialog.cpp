@@ -51,18 +51,6 @@ void tellError(Driver& d, HWND owner, uint16_t id) {
   showDriverMessage(d, reinterpret_cast<Window>(owner), 1, kMbOk | kMbIconError | kMbSystemModal, id);
 }
 
-// The hourglass while the server is asked.
-class Hourglass {
- public:
-  Hourglass() : previous_(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
-  ~Hourglass() { SetCursor(previous_); }
-  Hourglass(const Hourglass&) = delete;
-  Hourglass& operator=(const Hourglass&) = delete;
-
- private:
-  HCURSOR previous_;
-};
-
 void showCaption(HWND dialog, Driver& d, const PropertySession& s) {
   char buffer[300];
   if (s.several()) {
