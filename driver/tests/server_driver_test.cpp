@@ -9,6 +9,7 @@
 #include "errors.h"
 #include "netpaths.h"
 #include "print_server.h"
+#include "printer_options.h"
 #include "queue_data.h"
 #include "queue_watch.h"
 #include "requests.h"
@@ -425,6 +426,47 @@ bool writeHandle(ServerWorkstation& w, uint16_t handle, const std::string& data)
   r.dx = b.ptr().off;
   w.dos->int21(r);
   return !r.carry() && r.ax == data.size();
+}
+
+// The options chosen for a port in its printer options dialog apply to the next job
+// printed through that port: the form in the job record, the print flags, tab size, banner
+// text and banner name in its client part; the copies are the printing program's.
+TEST(DriverOnServer, APortsPrinterOptionsTravelWithItsNextJob) {
+  for (Mode mode : {Mode::real, Mode::enhanced}) {
+    SCOPED_TRACE(brivane::dos::modeName(mode));
+    ServerWorkstation w(mode);
+    Driver& d = *w.driver;
+    ASSERT_TRUE(loadDriver(d, 1));
+    Jobs jobs(w);
+    ASSERT_EQ(wnetAddConnection(d, "FS1/LASER", "", "LPT2"), WNET_SUCCESS);
+    std::array<uint8_t, kCaptureFlagsSize> flags{};
+    ASSERT_EQ(getCaptureFlags(d, 1, flags.data(), kCaptureFlagsSize), 0);
+    flags[kFlagsForm] = 4;  // the form picked in the list
+    storeBannerText(flags.data(), "PAYROLL");
+    PrinterOptionsOk ok;
+    ok.copies = "3";
+    ok.tabs = true;
+    ok.tabSize = "6";
+    ok.banner = true;
+    ok.bannerName = "CLERK";
+    ASSERT_EQ(savePrinterOptions(d, 1, flags.data(), ok), 0);
+
+    uint16_t handle = 0;
+    ASSERT_EQ(wnetOpenJob(d, "LPT2", "Payslips", 2, handle), WNET_SUCCESS);
+    ASSERT_TRUE(writeHandle(w, handle, "slip\r\n"));
+    uint16_t job = 0;
+    ASSERT_EQ(wnetCloseJob(d, handle, &job, nullptr), WNET_SUCCESS);
+    uint8_t code = 0;
+    const auto r = jobs.record(job, code);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(r[25], 4) << "form";
+    const uint8_t* c = r.data() + 104;
+    EXPECT_EQ(c[1], 6) << "tab size";
+    EXPECT_EQ(c[2] << 8 | c[3], 2) << "the program's copies";
+    EXPECT_EQ(c[5], kPrintTabs | kPrintBanner);
+    EXPECT_STREQ(reinterpret_cast<const char*>(c + 32), "CLERK");
+    EXPECT_STREQ(reinterpret_cast<const char*>(c + 45), "PAYROLL");
+  }
 }
 
 TEST(DriverOnServer, PrintJobsThroughTheJobFile) {
