@@ -1,6 +1,8 @@
-// brivane jobs DIR [QUEUE] [--server NAME]: the jobs of every queue (or of one), in queue
-// order, one line each with TABs between the columns: queue, job number, position, state
-// (waiting, held, open: still being written, printing), owner, file size, description.
+// brivane jobs DIR [QUEUE] [--server NAME] [--options]: the jobs of every queue (or of one),
+// in queue order, one line each with TABs between the columns: queue, job number,
+// position, state (waiting, held, open: still being written, printing), owner, file size,
+// description; with --options also what the job is to be printed with: form number,
+// copies, print flags (two hex digits), tab size, banner name, banner text.
 #include <cstdio>
 #include <filesystem>
 
@@ -14,6 +16,22 @@ namespace tool {
 
 namespace {
 
+// A zero-ended text of the job record, at most `room` bytes.
+std::string field(const std::vector<uint8_t>& r, std::size_t at, std::size_t room) {
+  std::string text(r.begin() + static_cast<std::ptrdiff_t>(at),
+                   r.begin() + static_cast<std::ptrdiff_t>(at + room));
+  return text.substr(0, text.find('\0'));
+}
+
+// The print options of the job's client record (it starts at +104).
+std::string printOptions(const std::vector<uint8_t>& r) {
+  const uint8_t* client = r.data() + 104;
+  char columns[64];
+  std::snprintf(columns, sizeof columns, "\t%u\t%u\t%02X\t%u", r[25], client[2] << 8 | client[3], client[5],
+                client[1]);
+  return columns + ("\t" + field(r, 104 + 32, 13)) + "\t" + field(r, 104 + 45, 13);
+}
+
 std::string state(const std::vector<uint8_t>& r) {
   if (r[50] || r[51] || r[52] || r[53]) return "printing";
   if (r[27] & (protocol::kJobUserHold | protocol::kJobOperatorHold)) return "held";
@@ -25,8 +43,11 @@ std::string state(const std::vector<uint8_t>& r) {
 
 int runJobs(const Args& args) {
   Options o = parseOptions(args, {"server"});
-  if (!o.error.empty() || o.positional.empty() || o.positional.size() > 2) {
-    std::fprintf(stderr, "usage: brivane jobs DIR [QUEUE] [--server NAME]\n");
+  const bool withOptions = o.has("options");
+  bool unknownFlag = false;
+  for (const std::string& f : o.flags) unknownFlag = unknownFlag || f != "options";
+  if (!o.error.empty() || unknownFlag || o.positional.empty() || o.positional.size() > 2) {
+    std::fprintf(stderr, "usage: brivane jobs DIR [QUEUE] [--server NAME] [--options]\n");
     return 2;
   }
   OpenServer s;
@@ -52,10 +73,9 @@ int runJobs(const Args& args) {
     const auto job = static_cast<uint16_t>(q.integer(2));
     std::error_code ec;
     const auto size = std::filesystem::file_size(queues.jobFile(id, job), ec);
-    std::string description(r.begin() + 54, r.begin() + 104);
-    description.resize(description.find('\0') == std::string::npos ? 50 : description.find('\0'));
-    std::printf("%s\t%u\t%d\t%s\t%s\t%ju\t%s\n", queue.c_str(), job, ++position, state(r).c_str(),
-                q.text(4).c_str(), static_cast<uintmax_t>(ec ? 0 : size), description.c_str());
+    std::printf("%s\t%u\t%d\t%s\t%s\t%ju\t%s%s\n", queue.c_str(), job, ++position, state(r).c_str(),
+                q.text(4).c_str(), static_cast<uintmax_t>(ec ? 0 : size), field(r, 54, 50).c_str(),
+                withOptions ? printOptions(r).c_str() : "");
   }
   return 0;
 }

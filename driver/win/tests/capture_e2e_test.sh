@@ -6,8 +6,10 @@
 #  1. Printers > Browse queues: FS1, then LASER: the host gets "FS1/LASER".
 #  2. Printers > Map printers: Permanent refused before a port is chosen; then LPT2, the
 #     first queue of the list, Permanent, Connect:
-#     WIN.INI [Network] holds LPT2: and LPT2-OPTIONS.
-#  3. A job printed by another program to LPT2 waits in LASER and the print server prints it.
+#     WIN.INI [Network] holds LPT2: and LPT2-OPTIONS; then Options...: the form LETTERHEAD
+#     of the server's print definitions, with the banner: LPT2-OPTIONS follows.
+#  3. A job printed by another program to LPT2 waits in LASER with the form and the banner
+#     chosen, and the print server prints it.
 #  4. Map printers again: LPT2, Disconnect, OK: both keys are gone, LPT2 is free.
 # With VELM_SHOT_DIR set, pictures of the dialogs go there.
 # Usage: capture_e2e_test.sh NATIVE_BIN_DIR WINDOWS_BIN_DIR WINE_PREFIX
@@ -39,6 +41,10 @@ fail() {
 winpath() { echo "Z:$1" | tr / '\\'; }
 
 wte_network 'Capture-7' "$work/net" --queue LASER --queue PLOTTER
+for form in 'PLAIN 0' 'LETTERHEAD 4'; do
+  # shellcheck disable=SC2086 # name and number
+  "$bin/brivane" forms "$work/net" add $form > /dev/null || fail "brivane forms add $form"
+done
 wte_serve "$work/net" || fail "no daemon"
 mkdir -p "$work/win" "$work/ws"
 export BRIVANE_NET="tcp:127.0.0.1:$port" BRIVANE_SERVER=FS1 BRIVANE_SHELL="$work/ws" \
@@ -118,6 +124,20 @@ waitfor "network | grep -qx 'LPT2:=FS1/LASER'" 100 || fail "no LPT2: in WIN.INI"
 waitfor "network | grep -q '^LPT2-OPTIONS=[0-9]*,[0-9]*,[0-9]*,[0-9]*,[0-9]*,.*,SUPERVISOR$'" 100 ||
   fail "LPT2-OPTIONS: $(network)"
 shot capture_connected
+# Options... for LPT2: LETTERHEAD from the form list; the banner is on (LST:); OK.
+keys alt+o
+window 'Printer Options for LPT2:' >/dev/null
+[ "$(probe 'Printer Options for LPT2:' items:233 | tr '\n' '|')" = 'PLAIN|LETTERHEAD|' ] ||
+  fail "the form list: $(probe 'Printer Options for LPT2:' items:233)"
+keys alt+r Down
+waitfor "[ \"\$(probe 'Printer Options for LPT2:' 229)\" = LST: ]" 50 ||
+  fail "banner text: $(probe 'Printer Options for LPT2:' 229)"
+keys Return
+gone 'Printer Options for LPT2:'
+window 'Network - Printer Connections' >/dev/null
+waitfor "network | grep -q '^LPT2-OPTIONS=[0-9]*,[0-9]*,[0-9]*,[0-9]*,4,LST:,SUPERVISOR$'" 100 ||
+  fail "LPT2-OPTIONS after Options: $(network)"
+echo "ok   Options...: LPT2 prints on LETTERHEAD with a banner"
 keys alt+c
 gone 'Network - Printer Connections'
 got=$(answer)
@@ -127,10 +147,15 @@ echo "ok   CAPTURE: LPT2 connected to FS1/LASER, permanent"
 # ---- 3. A job printed to LPT2 lands in LASER.
 wine "$winbin/driver_wine_test.exe" print LPT2 LASER 'Capture job' > "$work/print.out" 2>&1 ||
   fail "print: $(cat "$work/print.out")"
-"$bin/brivane" jobs "$work/net" LASER | grep -q 'Capture job' || fail "no job in LASER: $("$bin/brivane" jobs "$work/net")"
+job=$("$bin/brivane" jobs "$work/net" LASER --options | grep 'Capture job') ||
+  fail "no job in LASER: $("$bin/brivane" jobs "$work/net")"
+# Form 4, the banner bit among the print flags, the banner text and the banner name.
+IFS=$'\t' read -r _ _ _ _ _ _ _ form _ flags _ name text <<< "$job"
+[ "$form" = 4 ] && (( 0x$flags & 0x80 )) && [ "$text" = LST: ] && [ "$name" = SUPERVISOR ] ||
+  fail "the job's print options: $job"
 "$bin/brivane" print "$work/net" --once --pace 0 > "$work/printed.out" 2>&1 || fail "print server: $(cat "$work/printed.out")"
 ls "$work/net/FS1/printed/LASER/"*.PRN >/dev/null 2>&1 || fail "nothing printed from LASER"
-echo "ok   a job to LPT2 waits in LASER and is printed"
+echo "ok   a job to LPT2 waits in LASER on LETTERHEAD with a banner and is printed"
 
 # ---- 4. Disconnect: both keys go.
 menu alt+p m

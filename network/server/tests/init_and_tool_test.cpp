@@ -473,6 +473,24 @@ TEST(BrivaneTool, DamagedDatabasesAreReportedByEveryCommand) {
   fs::remove_all(dir);
 }
 
+TEST_F(ServerTest, JobsCommandShowsWhatAJobIsPrintedWith) {
+  Client admin = supervisor();
+  const uint32_t queue = admin.idOf("LASER", kQueue);
+  std::vector<uint8_t> record = req::jobRecord("payslips");
+  record[25] = 4;                 // form
+  record[104 + 1] = 6;            // tab size
+  record[104 + 3] = 2;            // copies, high byte first
+  record[104 + 5] = 0xC0;         // banner and tabs
+  for (const auto& [at, text] : {std::pair<std::size_t, std::string>{104 + 32, "CLERK"}, {104 + 45, "PAYROLL"}}) {
+    std::copy(text.begin(), text.end(), record.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  ASSERT_EQ(0, admin.call(req::createJob(queue, record)));
+  EXPECT_EQ("LASER\t1\t1\topen\tSUPERVISOR\t0\tpayslips\t4\t2\tC0\t6\tCLERK\tPAYROLL\n",
+            brivaneTool("jobs " + dir.string() + " --options").out);
+  EXPECT_EQ("LASER\t1\t1\topen\tSUPERVISOR\t0\tpayslips\n", brivaneTool("jobs " + dir.string()).out);
+  EXPECT_EQ(2, brivaneTool("jobs " + dir.string() + " --optoins").status);
+}
+
 TEST_F(ServerTest, PrintCommandPrintsWhatIsReadyAndEnds) {
   Client admin = supervisor();
   const uint32_t queue = admin.idOf("LASER", kQueue);
