@@ -5,7 +5,8 @@
 #     second one.
 #  2. Change HotKey to F7: Brivane.INI holds 118 and F7 opens the menu.
 #  3. Disable HotKey: F7 is ignored, Brivane.INI unchanged.
-# On the way F1 in QUICK and in HOTKEY opens each one's help topic.
+# On the way F1 in QUICK and in HOTKEY opens each one's help topic, and QUICK's Map Drives
+# and Map Printers open their dialogs.
 # With SHOTS=DIR the QUICK and HOTKEY dialogs are saved there as PNG pictures.
 # Usage: hotkey_e2e_test.sh NATIVE_BIN_DIR WINDOWS_BIN_DIR WINE_PREFIX
 # Exits 77 (skipped) when the Windows program, Wine, Xvfb or xdotool is missing.
@@ -116,6 +117,16 @@ read -r ax ay <<< "$(place)"
 [ $((ax - mx)) -le 8 ] && [ $((mx - ax)) -le 8 ] && [ $((ay - my)) -le 8 ] && [ $((my - ay)) -le 8 ] ||
   fail "moved to $moved, opened again at $ax $ay"
 echo "ok   the menu opens where it was moved to"
+
+# Its buttons open the driver's dialogs over it: Map Drives and Map Printers.
+for dialog in 'd:Network - Drive Connections' 'p:Network - Printer Connections'; do
+  keys "alt+${dialog%%:*}"
+  window "${dialog#*:}"
+  keys Escape
+  gone "${dialog#*:}"
+  backTo 'Ostrel Brivane'
+done
+echo "ok   Map Drives and Map Printers open from the menu"
 
 # ---- 3. Disable HotKey: the key is ignored, the file unchanged.
 keys alt+h
