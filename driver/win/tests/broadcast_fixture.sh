@@ -13,6 +13,11 @@ bin=$1 wine_run=$2 nethost=$3
 . "$(dirname "$0")/../../../scripts/lib/wine_test_env.sh"
 wte_require "$nethost" wine
 wte_workdir
+# An X server and a Wine prefix of its own (when Xvfb is there): the keys of the window
+# part must not meet another test's foreground window.
+popup=0
+if command -v xdotool >/dev/null && command -v Xvfb >/dev/null && wte_xvfb; then popup=1; fi
+wte_prefix
 wte_network 'Bcast-Secret' "$work/net"
 wte_serve "$work/net"
 wte_login   # the sender's kept SUPERVISOR login
@@ -62,7 +67,7 @@ echo "ok   no notice with messages off"
 
 # The host's window plays the pop-up program: each message is shown in a box, and after
 # the box the window is registered again for the next one.
-if command -v xdotool >/dev/null && [ -n "${DISPLAY:-}" ]; then
+if [ "$popup" = 1 ]; then
   echo "== the pop-up of the host's window"
   mkdir -p "$work/win-popup"
   printf '[386Enh]\r\nFileSysChange=off\r\n' > "$work/win-popup/SYSTEM.INI"
