@@ -57,6 +57,14 @@ void copyName(char* out, const uint8_t* p, std::size_t n, std::size_t room) {
   std::memset(out + len, 0, room - len);
 }
 
+// Sends a message of this library's own (F2h) to the connection's server, through the
+// program's shell, in this process or resident.
+uint16_t sendService(uint16_t conn, const Block& message, Block& reply) {
+  Workstation* ws = currentWorkstation();
+  if (!ws || !ws->access().inUse(static_cast<uint8_t>(conn))) return kInvalidConnection;
+  return ws->access().request(static_cast<uint8_t>(conn), pr::kFunctionService, message, reply);
+}
+
 // A request batch of one connection (BVBEGINREQUESTBATCH .. BVSENDREQUESTBATCH): the
 // held requests travel to the server together, in as few F2h 25h messages as their
 // number and size allow, and the server carries them out in order up to the first that
@@ -100,12 +108,7 @@ struct HeldBatch {
     pending.clear();
     pendingBytes = 0;
     Block reply;
-    Workstation* ws = currentWorkstation();
-    const uint16_t code =
-        ws && ws->shell && ws->shell->inUse(static_cast<uint8_t>(conn))
-            ? ws->shell->request(static_cast<uint8_t>(conn), pr::kFunctionService, w.finish(),
-                                 reply)
-            : kInvalidConnection;
+    const uint16_t code = sendService(conn, w.finish(), reply);
     if (code == kOk && reply.size() == 3 && reply[0] <= count) {
       const uint16_t stoppedBy = readU16(&reply[1]);
       sent = static_cast<uint16_t>(sent + reply[0]);

@@ -319,6 +319,13 @@ TEST_F(ResidentShellTest, TheClientLibraryOfAProgramSharesTheResidentShell) {
   EXPECT_EQ(BVGETOBJECTID(conn, "SUPERVISOR", 0x0100, &object), kOk);
   EXPECT_EQ(BVSETDRIVEBASE(7, conn, 0, "SYS:", 0), kOk);
   EXPECT_EQ(driverSide->driveConnectionTable()[6], id) << "G: mapped through the library";
+  // Requests held in a batch travel through the resident shell as well.
+  ASSERT_EQ(BVBEGINREQUESTBATCH(conn), kOk);
+  EXPECT_EQ(BVCREATEOBJECT(conn, "BATCHED", 0x0100, 0, 0x31), kOk);
+  uint16_t done = 0;
+  EXPECT_EQ(BVSENDREQUESTBATCH(conn, &done), kOk);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(BVGETOBJECTID(conn, "BATCHED", 0x0100, &object), kOk);
   setCurrentWorkstation(nullptr);
   driverSide.reset();
   EXPECT_TRUE(ended(pid));
