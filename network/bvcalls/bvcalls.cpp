@@ -9,6 +9,7 @@
 
 #include "net_config.h"
 #include "protocol.h"
+#include "read_ahead.h"
 #include "resolver.h"
 #include "shell_codes.h"
 #include "resident_shell.h"
@@ -138,6 +139,18 @@ HeldBatch* heldBatch(uint16_t conn) {
   return it == batches.end() ? nullptr : &it->second;
 }
 
+// The read-aheads by connection (guarded by the library's mutex).
+std::map<uint16_t, ReadAhead>& readAheads() {
+  static std::map<uint16_t, ReadAhead> aheads;
+  return aheads;
+}
+
+ReadAhead* readAhead(uint16_t conn) {
+  auto& aheads = readAheads();
+  auto it = aheads.find(conn);
+  return it == aheads.end() ? nullptr : &it->second;
+}
+
 class Call {
  public:
   explicit Call(uint16_t conn) : conn_(conn) {}
@@ -179,11 +192,30 @@ class Call {
   }
   uint16_t send(uint8_t function, Block& reply) {
     reply.clear();
-    if (HeldBatch* batch = heldBatch(conn_)) return hold(*batch, function);
+    ReadAhead* ahead = readAhead(conn_);
+    if (HeldBatch* batch = heldBatch(conn_)) {
+      if (ahead) ahead->forget();
+      return hold(*batch, function);
+    }
     const uint16_t c = check();
     if (c != kOk) return c;
+    Block block = w_.finish();
+    if (ahead) {
+      const bool read = block.size() >= 3 && pr::readBatchable(function, block[2]);
+      if (ahead->noting()) {
+        if (!read) return kInvalidParameter;  // only reads are noted
+        ahead->note(function, std::move(block));
+        return kReadNoted;
+      }
+      if (!read) {
+        ahead->forget();
+      } else if (const ReadAhead::Answer* a = ahead->answer(function, block)) {
+        reply = a->reply;
+        return a->code;
+      }
+    }
     return currentWorkstation()->access().request(static_cast<uint8_t>(conn_), function,
-                                                w_.finish(), reply);
+                                                block, reply);
   }
   // Sends and checks that the reply holds at least `need` bytes.
   uint16_t send(uint8_t function, Block& reply, std::size_t need) {
@@ -748,6 +780,9 @@ uint16_t BVBEGINREQUESTBATCH(uint16_t conn) {
   BV_LOCK;
   if (const uint16_t c = Call(conn).check(); c != kOk) return c;
   if (heldBatch(conn) != nullptr) return kInvalidParameter;
+  if (const ReadAhead* ahead = readAhead(conn); ahead != nullptr && ahead->noting()) {
+    return kInvalidParameter;
+  }
   heldBatches().emplace(conn, HeldBatch{});
   return kOk;
 }
@@ -767,6 +802,62 @@ uint16_t BVSENDREQUESTBATCH(uint16_t conn, uint16_t* done) {
   }
   *done = batch.stopped ? batch.failedAt : batch.held;
   return batch.stopped ? batch.failure : kOk;
+}
+
+uint16_t BVBEGINREADAHEAD(uint16_t conn) {
+  BV_LOCK;
+  if (const uint16_t c = Call(conn).check(); c != kOk) return c;
+  if (readAhead(conn) != nullptr || heldBatch(conn) != nullptr) return kInvalidParameter;
+  readAheads().emplace(conn, ReadAhead{});
+  return kOk;
+}
+
+uint16_t BVSENDREADAHEAD(uint16_t conn) {
+  BV_LOCK;
+  ReadAhead* ahead = readAhead(conn);
+  if (ahead == nullptr || !ahead->noting()) return kInvalidParameter;
+  return ahead->fetch([conn](const Block& message, Block& reply) {
+    return sendService(conn, message, reply);
+  });
+}
+
+uint16_t BVENDREADAHEAD(uint16_t conn) {
+  BV_LOCK;
+  return readAheads().erase(conn) == 1 ? kOk : kInvalidParameter;
+}
+
+uint16_t BVSCANOBJECTS(uint16_t conn, const char* searchName, uint16_t searchType,
+                       uint32_t* objectId, BVSCANENTRY* objects, uint16_t room,
+                       uint16_t* count) {
+  BV_LOCK;
+  BV_REQUIRE(searchName && objectId && objects && count);
+  *count = 0;
+  BV_REQUIRE(room >= 1 && room <= pr::kMaxScanObjects);
+  Block r;
+  const uint16_t c = Call(conn)
+                         .u8(pr::service::kScanObjects)
+                         .u32(wireId(*objectId))
+                         .u16(wireType(searchType))
+                         .name(searchName)
+                         .u8(static_cast<uint8_t>(room))
+                         .send(pr::kFunctionService, r, 1);
+  if (c != kOk) return c;
+  constexpr std::size_t kEntry = 57;  // as a scan of one object answers it
+  const std::size_t n = r[0];
+  if (n == 0 || n > room || r.size() != 1 + n * kEntry) return pr::code::kServerFailure;
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint8_t* e = &r[1 + i * kEntry];
+    BVSCANENTRY& o = objects[i];
+    o.objectId = memoryId(e);
+    o.objectType = passedType(readU16(e + 4));
+    copyName(o.objectName, e + 6, 48, sizeof o.objectName);
+    o.dynamic = e[54];
+    o.security = e[55];
+    o.hasProperties = e[56];
+  }
+  *objectId = objects[n - 1].objectId;
+  *count = static_cast<uint16_t>(n);
+  return kOk;
 }
 
 uint16_t BVLOCKADDINGRUN(uint16_t conn, uint16_t take) {

@@ -178,6 +178,34 @@ BVAPI uint16_t BVLOCKADDINGRUN(uint16_t conn, uint16_t take);
  * a batch is already open / none is open. */
 BVAPI uint16_t BVBEGINREQUESTBATCH(uint16_t conn);
 BVAPI uint16_t BVSENDREQUESTBATCH(uint16_t conn, uint16_t* done);
+/* 535..537: a read-ahead. After BVBEGINREADAHEAD the calls on `conn` that only read
+ * (object ids, names and scans, property values and scans, set membership, volume
+ * names, numbers and restrictions) are noted and answer 8838h without being sent; any
+ * other request call on `conn` answers 8836h. BVSENDREADAHEAD sends the noted calls
+ * together (one message per 64, and as many more as the size of their answers asks)
+ * and keeps the server's answers, which the server gave from one state of its data:
+ * each noted call made again with the same arguments is then answered as the server
+ * answered it, without a message, until BVENDREADAHEAD or a call on `conn` that changes
+ * something. The code of a message that failed (the calls not answered are sent alone
+ * when they are made). 8836h: a read-ahead (or a request batch) is already open / no
+ * read-ahead is open, or it has been sent. */
+BVAPI uint16_t BVBEGINREADAHEAD(uint16_t conn);
+BVAPI uint16_t BVSENDREADAHEAD(uint16_t conn);
+BVAPI uint16_t BVENDREADAHEAD(uint16_t conn);
+/* 538: up to `room` (1..32) objects after *objectId as BVSCANOBJECT gives them one at a
+ * time, in one message: `*count` of them in `objects`, and *objectId the last one's. No
+ * object at all gives BVSCANOBJECT's code (89FCh past the last). */
+typedef struct {
+  uint32_t objectId;
+  uint16_t objectType;
+  char objectName[48];
+  uint8_t hasProperties;
+  uint8_t dynamic;
+  uint8_t security;
+} BVSCANENTRY;
+BVAPI uint16_t BVSCANOBJECTS(uint16_t conn, const char* searchName, uint16_t searchType,
+                             uint32_t* objectId, BVSCANENTRY* objects, uint16_t room,
+                             uint16_t* count);
 
 #ifdef __cplusplus
 }

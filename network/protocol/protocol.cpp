@@ -31,6 +31,23 @@ bool batchable(uint8_t function, uint8_t subfunction) {
   }
 }
 
+bool readBatchable(uint8_t function, uint8_t subfunction) {
+  switch (function) {
+    case kFunctionBindery:
+      return subfunction == bindery::kGetObjectId || subfunction == bindery::kGetObjectName ||
+             subfunction == bindery::kScanObject || subfunction == bindery::kReadPropertyValue;
+    case kFunctionDirectory:
+      return subfunction == dir::kGetVolumeName;
+    case kFunctionService:
+      return subfunction == service::kScanProperty || subfunction == service::kIsObjectInSet ||
+             subfunction == service::kGetVolumeNumber ||
+             subfunction == service::kGetVolumeRestriction ||
+             subfunction == service::kScanObjects;
+    default:
+      return false;
+  }
+}
+
 BlockWriter& BlockWriter::u8(uint8_t v) {
   data_.push_back(v);
   return *this;

@@ -119,6 +119,8 @@ constexpr uint8_t kBeginUnit = 0x22;
 constexpr uint8_t kEndUnit = 0x23;
 constexpr uint8_t kAddingRunLock = 0x24;
 constexpr uint8_t kRequestBatch = 0x25;
+constexpr uint8_t kReadBatch = 0x26;
+constexpr uint8_t kScanObjects = 0x27;
 }  // namespace service
 
 // A request batch (F2h 25h) carries several requests of its connection in one message, so
@@ -130,6 +132,17 @@ bool batchable(uint8_t function, uint8_t subfunction);
 // At most this many requests in one batch, and the batch block within a 16-bit length.
 constexpr std::size_t kMaxBatchRequests = 64;
 constexpr std::size_t kMaxBatchBlock = 60000;
+
+// A read batch (F2h 26h) carries reads of its connection in one message and answers each
+// of them with its completion code and reply: a client that knows what it will read next
+// (the lines of a page of users) asks for all of it at once. The reads are carried out
+// together, in one read transaction, so they see one state of the server. It holds only
+// requests that change nothing: object, property, set and volume look-ups and scans. The
+// answers stop before the reply passes kMaxBatchBlock bytes; the reply says how many
+// were carried out, and the client sends the rest again.
+bool readBatchable(uint8_t function, uint8_t subfunction);
+// A scan of objects (F2h 27h) answers at most this many objects in one reply.
+constexpr std::size_t kMaxScanObjects = 32;
 
 // ---------------------------------------------------------------------------------------
 // Completion codes: the server's 89xxh codes. ServerLink::request returns the low byte.

@@ -153,7 +153,8 @@ namespace {
 
 bool isBatch(uint8_t function, const std::vector<uint8_t>& block) {
   return function == protocol::kFunctionService && block.size() >= 3 &&
-         block[2] == protocol::service::kRequestBatch;
+         (block[2] == protocol::service::kRequestBatch ||
+          block[2] == protocol::service::kReadBatch);
 }
 
 }  // namespace
@@ -220,6 +221,52 @@ uint16_t Connection::requestBatch(protocol::BlockReader& in, std::vector<uint8_t
   protocol::BlockWriter out;
   out.u8(done).u16(stopped);
   reply = out.data();
+  return 0;
+}
+
+uint16_t Connection::readBatch(protocol::BlockReader& in, std::vector<uint8_t>& reply) {
+  const uint8_t count = in.u8();
+  if (!in.ok() || count == 0 || count > protocol::kMaxBatchRequests) {
+    return code::kMalformedRequest;
+  }
+  std::vector<std::pair<uint8_t, std::vector<uint8_t>>> entries;
+  entries.reserve(count);
+  for (uint8_t i = 0; i < count; ++i) {
+    const uint8_t function = in.u8();
+    const uint16_t length = in.u16le();
+    std::vector<uint8_t> body = in.bytes(length);
+    if (!in.ok() || body.empty() || !protocol::readBatchable(function, body[0])) {
+      return code::kMalformedRequest;
+    }
+    std::vector<uint8_t> block{static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8)};
+    block.insert(block.end(), body.begin(), body.end());
+    entries.emplace_back(function, std::move(block));
+  }
+  if (!in.atEnd()) return code::kMalformedRequest;
+  // One read transaction for all of them (inside a unit, the unit's): the reads see one
+  // state of the server and do not pay for a transaction each.
+  std::optional<Transaction> tx;
+  if (!unit_) {
+    tx.emplace(*db_, false);
+    if (!tx->begun()) return code::kServerFailure;
+  }
+  readBatchOpen_ = true;
+  protocol::BlockWriter out;
+  out.u8(0);
+  uint8_t done = 0;
+  std::vector<uint8_t> answer;
+  for (const auto& [function, block] : entries) {
+    ++requestsCarriedOut;
+    const uint16_t rc = carryOut(function, block, answer);
+    killAfterRequestWhenAsked();
+    // An answer that would take the reply past its bound is left for the next message.
+    if (done > 0 && out.data().size() + 4 + answer.size() > protocol::kMaxBatchBlock) break;
+    out.u16(rc).u16(static_cast<uint16_t>(answer.size())).bytes(answer);
+    ++done;
+  }
+  readBatchOpen_ = false;
+  reply = out.data();
+  reply[0] = done;
   return 0;
 }
 
@@ -305,6 +352,7 @@ uint16_t Connection::dispatch(uint8_t function, const std::vector<uint8_t>& bloc
       case protocol::service::kEndUnit: return endUnit(in);
       case protocol::service::kAddingRunLock: return addingRunLock(in);
       case protocol::service::kRequestBatch: return requestBatch(in, reply);
+      case protocol::service::kReadBatch: return readBatch(in, reply);
       default: break;
     }
   }
@@ -316,7 +364,10 @@ uint16_t Connection::dispatch(uint8_t function, const std::vector<uint8_t>& bloc
   // request leaves the unit as it was.
   std::optional<Transaction> tx;
   std::optional<Savepoint> step;
-  if (unit_) {
+  if (readBatchOpen_) {
+    // A read of a read batch runs in the batch's transaction.
+    if (entry.writes) return code::kMalformedRequest;
+  } else if (unit_) {
     step.emplace(*db_);
     if (!step->begun()) return code::kServerFailure;
   } else {
@@ -331,7 +382,7 @@ uint16_t Connection::dispatch(uint8_t function, const std::vector<uint8_t>& bloc
     freeTemporaryHandles(session_);
   }
   uint16_t rc = entry.handler(r);
-  if (rc == 0 || r.commitOnFailure) {
+  if ((rc == 0 || r.commitOnFailure) && !readBatchOpen_) {
     if (!(unit_ ? step->release() : tx->commit())) return code::kServerFailure;
   }
   if (rc != 0) return rc;

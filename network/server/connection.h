@@ -87,6 +87,8 @@ class Connection : public ServerLink, public LoginState {
   uint16_t addingRunLock(protocol::BlockReader& in);
   // F2h 25h: the requests of the batch in order, up to the first that fails.
   uint16_t requestBatch(protocol::BlockReader& in, std::vector<uint8_t>& reply);
+  // F2h 26h: the reads of the batch in one read transaction, each answered.
+  uint16_t readBatch(protocol::BlockReader& in, std::vector<uint8_t>& reply);
   // One request, its failure a code whatever went wrong.
   uint16_t carryOut(uint8_t function, const std::vector<uint8_t>& block,
                     std::vector<uint8_t>& reply);
@@ -102,6 +104,7 @@ class Connection : public ServerLink, public LoginState {
   SessionState session_;
   uint16_t lastCode_ = 0;
   std::unique_ptr<Transaction> unit_;  // the open unit of work, if any
+  bool readBatchOpen_ = false;         // a read batch's transaction holds its reads
   std::optional<Caller> caller_;       // kept for the next request, see currentCaller()
   uint32_t callerObject_ = 0;
   int64_t callerDataVersion_ = -1;

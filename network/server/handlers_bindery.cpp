@@ -57,6 +57,36 @@ uint16_t scanObject(Request& r) {
   return 0;
 }
 
+// Up to `count` objects after `last`, each as a scan of one answers it: a reader of every
+// user asks for them a page at a time. No object at all gives the code a scan of one
+// would give.
+uint16_t scanObjects(Request& r) {
+  uint32_t last = r.in.u32();
+  uint16_t type = r.in.u16();
+  std::string pattern = r.in.name();
+  uint8_t count = r.in.u8();
+  if (!r.in.atEnd() || count == 0 || count > protocol::kMaxScanObjects) {
+    return code::kMalformedRequest;
+  }
+  Bindery bindery(r.db, r.caller);
+  protocol::BlockWriter objects;
+  uint8_t found = 0;
+  while (found < count) {
+    ObjectInfo o;
+    bool hasProperties = false;
+    if (uint16_t rc = bindery.scanObject(last, type, pattern, o, hasProperties)) {
+      if (found == 0) return rc;
+      break;
+    }
+    putObject(objects, o);
+    objects.u8(o.dynamic ? 0xFF : 0).u8(o.security).u8(hasProperties ? 0xFF : 0);
+    last = o.id;
+    ++found;
+  }
+  r.out.u8(found).bytes(objects.data());
+  return 0;
+}
+
 uint16_t readProperty(Request& r) {
   uint16_t type = r.in.u16();
   std::string name = r.in.name();
@@ -227,6 +257,7 @@ const std::vector<HandlerEntry>& binderyHandlers() {
       {kFunctionService, sub::kAddObjectToSet, setRequest<&Bindery::addToSet>, true},
       {kFunctionService, sub::kDeleteObjectFromSet, setRequest<&Bindery::deleteFromSet>, true},
       {kFunctionService, sub::kIsObjectInSet, setRequest<&Bindery::isInSet>, false},
+      {kFunctionService, sub::kScanObjects, scanObjects, false},
       {kFunctionService, sub::kChangePassword, changePassword, true},
   };
   return list;

@@ -13,6 +13,7 @@ constexpr uint16_t kNoFreeConnection = 0x8802;    // all eight slots in use
 constexpr uint16_t kAlreadyAttached = 0x8803;
 constexpr uint16_t kNotAttached = 0x8804;
 constexpr uint16_t kInvalidParameter = 0x8836;
+constexpr uint16_t kReadNoted = 0x8838;           // a read noted for a read-ahead, not sent
 constexpr uint16_t kBufferTooSmall = 0x8877;      // a reply did not fit its room
 constexpr uint16_t kNoSuchServer = 0x88FC;        // the network has no server of that name
 constexpr uint16_t kConnectionLost = 0x88FF;      // server unreachable; retried on next call

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "bvcalls.h"
+#include "connection.h"
 #include "network_fixture.h"
 #include "settings.h"
 #include "shell_codes.h"
@@ -117,6 +119,96 @@ TEST_P(Bvcalls, RequestBatchAnswersAsTheCallsSentAlone) {
   EXPECT_EQ(done, 0);
   EXPECT_EQ(BVSENDREQUESTBATCH(conn, &done), kInvalidParameter);
   EXPECT_EQ(BVBEGINREQUESTBATCH(7), kInvalidConnection);
+}
+
+TEST_P(Bvcalls, ReadAheadAnswersAsTheCallsSentAlone) {
+  createUser("JDOE");
+  ASSERT_EQ(BVBEGINREQUESTBATCH(conn), 0);
+  for (int i = 0; i < 80; ++i) BVCREATEOBJECT(conn, ("U" + std::to_string(i)).c_str(), kUser, 0, 0x31);
+  uint16_t done = 0;
+  ASSERT_EQ(BVSENDREQUESTBATCH(conn, &done), 0);
+  uint32_t jdoe = 0;
+  ASSERT_EQ(BVGETOBJECTID(conn, "JDOE", kUser, &jdoe), 0);
+  // Each read gives its code and what it filled in.
+  using Answer = std::pair<uint16_t, std::string>;
+  auto property = [&](const char* object, uint8_t segment) {
+    return [=]() -> Answer {
+      uint8_t value[128] = {};
+      uint8_t more = 0;
+      const uint16_t rc =
+          BVREADPROPERTYVALUE(conn, object, kUser, "IDENTIFICATION", segment, value, &more, nullptr);
+      return {rc, std::string(reinterpret_cast<char*>(value), 128) + char(more)};
+    };
+  };
+  auto scan = [&](uint32_t after) {
+    return [=]() -> Answer {
+      BVSCANENTRY found[32] = {};
+      uint16_t count = 0;
+      uint32_t last = after;
+      const uint16_t rc = BVSCANOBJECTS(conn, "*", kUser, &last, found, 32, &count);
+      std::string names = std::to_string(last);
+      for (uint16_t i = 0; i < count; ++i) names += std::string(" ") + found[i].objectName;
+      return {rc, names};
+    };
+  };
+  std::vector<std::pair<std::string, std::function<Answer()>>> reads = {
+      {"a value", property("JDOE", 1)},
+      {"no such segment", property("JDOE", 2)},
+      {"no such object", property("NOBODY", 1)},
+      {"an object's name",
+       [&]() -> Answer {
+         char name[48] = {};
+         uint16_t type = 0;
+         const uint16_t rc = BVGETOBJECTNAME(conn, jdoe, name, &type);
+         return {rc, name + std::to_string(type)};
+       }},
+      {"a volume's name",
+       [&]() -> Answer {
+         char name[48] = {};
+         return {BVGETVOLUMENAME(conn, 1, name), name};
+       }},
+      {"a disk restriction",
+       [&]() -> Answer {
+         uint32_t limit = 0, used = 0;
+         const uint16_t rc = BVGETOBJDISKRESTRICTIONS(conn, 0, jdoe, &limit, &used);
+         return {rc, std::to_string(limit) + "/" + std::to_string(used)};
+       }},
+      {"past the last object", scan(0x7FFFFFFF)},
+  };
+  // Scans of 32 objects from 57 places: 64 reads, one message's worth, whose answers are
+  // more than one reply holds.
+  uint32_t after = 0xFFFFFFFF;
+  for (int i = 0; i < 57; ++i) {
+    reads.emplace_back("a page of objects", scan(after));
+    ASSERT_EQ(BVSCANOBJECT(conn, "*", kUser, &after, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  }
+  std::vector<Answer> alone;
+  for (const auto& read : reads) alone.push_back(read.second());
+
+  ASSERT_EQ(BVBEGINREADAHEAD(conn), 0);
+  EXPECT_EQ(BVBEGINREADAHEAD(conn), kInvalidParameter);
+  for (const auto& [what, read] : reads) EXPECT_EQ(read().first, kReadNoted) << what;
+  EXPECT_EQ(BVCREATEOBJECT(conn, "X", kUser, 0, 0x31), kInvalidParameter) << "only reads are noted";
+  EXPECT_EQ(BVBEGINREQUESTBATCH(conn), kInvalidParameter);
+  const uint64_t before = server::messageCount();
+  ASSERT_EQ(BVSENDREADAHEAD(conn), 0);
+  const uint64_t messages = server::messageCount() - before;
+  EXPECT_EQ(messages, 2u) << "the answers the first reply could not hold came in a second";
+  EXPECT_EQ(BVSENDREADAHEAD(conn), kInvalidParameter);
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    SCOPED_TRACE(reads[i].first + " " + std::to_string(i));
+    EXPECT_EQ(reads[i].second(), alone[i]);
+  }
+  EXPECT_EQ(server::messageCount() - before, messages) << "answered from the read-ahead";
+
+  // A change on the connection: what was read ahead is asked for again.
+  uint8_t full[128] = {};
+  std::strcpy(reinterpret_cast<char*>(full), "Jane Doe");
+  ASSERT_EQ(BVWRITEPROPERTYVALUE(conn, "JDOE", kUser, "IDENTIFICATION", 1, full, 0), 0);
+  EXPECT_EQ(property("JDOE", 1)().second.substr(0, 9), std::string("Jane Doe", 9));
+  EXPECT_EQ(BVENDREADAHEAD(conn), 0);
+  EXPECT_EQ(BVENDREADAHEAD(conn), kInvalidParameter);
+  EXPECT_EQ(BVBEGINREADAHEAD(7), kInvalidConnection);
 }
 
 TEST_P(Bvcalls, ObjectsPropertiesAndSets) {

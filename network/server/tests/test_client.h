@@ -97,9 +97,9 @@ inline Req changePassword(const std::string& obj, uint16_t type, const std::stri
   return make(0xF2, sub(svc::kChangePassword).u16(type).name(obj).name(oldPw).name(newPw));
 }
 inline Req accessLevel() { return make(0xF2, sub(svc::kGetAccessLevel)); }
-// A request batch (F2h 25h) of the given requests.
-inline Req batch(const std::vector<Req>& requests) {
-  BlockWriter w = sub(svc::kRequestBatch);
+// A request batch (F2h 25h), or a read batch (F2h 26h), of the given requests.
+inline Req batch(const std::vector<Req>& requests, uint8_t kind = svc::kRequestBatch) {
+  BlockWriter w = sub(kind);
   w.u8(static_cast<uint8_t>(requests.size()));
   for (const Req& r : requests) w.u8(r.function).bytes(r.block.data(), r.block.size());
   return make(0xF2, w);

@@ -115,6 +115,42 @@ TEST_F(ServerTest, MalformedBatchChangesNothing) {
   EXPECT_EQ(0u, admin.idOf("NEVER"));
 }
 
+TEST_F(ServerTest, ReadBatchAnswersEachReadAndChangesNothing) {
+  Client admin = supervisor();
+  const Req create = req::createObject("NEVER", kUser);
+  const Req reads = batch({req::objectId("SUPERVISOR", kUser), req::objectId("NOBODY", kUser),
+                           req::volumeName(0)},
+                          svc::kReadBatch);
+  // Alone, in a unit (which sees what the unit made), and malformed.
+  ASSERT_EQ(0, admin.call(beginUnit()));
+  ASSERT_EQ(0, admin.call(req::createObject("INUNIT", kUser)));
+  ASSERT_EQ(0, admin.call(batch({req::objectId("INUNIT", kUser)}, svc::kReadBatch)));
+  BlockReader inUnit = admin.read();
+  EXPECT_EQ(1, inUnit.u8());
+  EXPECT_EQ(0, inUnit.u16());
+  ASSERT_EQ(0, admin.call(endUnit(false)));
+  ASSERT_EQ(0, admin.call(reads));
+  BlockReader r = admin.read();
+  EXPECT_EQ(3, r.u8());
+  EXPECT_EQ(0, r.u16());
+  EXPECT_EQ(54, r.u16());
+  EXPECT_EQ(admin.idOf("SUPERVISOR"), r.u32());  // then its type and name
+  r.bytes(50);
+  EXPECT_EQ(code::kNoSuchObject, r.u16());
+  EXPECT_EQ(0, r.u16());
+  EXPECT_EQ(0, r.u16());
+  EXPECT_EQ(17, r.u16());  // the name of volume 0 as its request answers it
+  r.bytes(17);
+  EXPECT_TRUE(r.atEnd());
+  const Req cases[] = {
+      batch({}, svc::kReadBatch),
+      batch({req::objectId("SUPERVISOR", kUser), create}, svc::kReadBatch),  // a change
+      batch({reads}, svc::kReadBatch),                                       // a batch in it
+  };
+  for (const Req& c : cases) EXPECT_EQ(code::kMalformedRequest, admin.call(c));
+  EXPECT_EQ(0u, admin.idOf("NEVER"));
+}
+
 TEST_F(ServerTest, AddingRunLockIsOneConnectionsUntilItEnds) {
   Client first = supervisor();
   ASSERT_EQ(0, first.call(runLock(true)));
