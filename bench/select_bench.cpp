@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -165,20 +167,21 @@ struct Figures {
   long serverPeakKb = 0;  // the daemon's, when there is one
   double cpuSeconds = 0;  // the run's process and the daemon's
   double requests = 0;    // carried out by the server
+  double messages = 0;    // the messages they travelled in (a batch is one)
   double writeTransactions = 0;
 };
 
 long countLines(const fs::path& file) {
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (f == nullptr) return 0;
-  long n = 0;
-  for (int ch; (ch = std::fgetc(f)) != EOF;)
-    if (ch == '\n') ++n;
-  std::fclose(f);
-  return n;
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
 }
 
 enum class Run { List, MockDelete };
+
+// --without-volumes: the list leaves the volume columns out (their in-use figures are
+// counted from the host folders at each read).
+bool withoutVolumes = false;
 
 Figures runChild(const fs::path& net, const fs::path& work, Run run, uint16_t port) {
   fs::remove_all(work);
@@ -188,23 +191,23 @@ Figures runChild(const fs::path& net, const fs::path& work, Run run, uint16_t po
     VelmoranState state;
     connect(net, state, port);
     everyColumn(state.gchange);
+    if (withoutVolumes) state.gchange.fvolumes = 0;
     const uint64_t requests0 = brivane::server::requestCount();
+    const uint64_t messages0 = brivane::server::messageCount();
     const uint64_t writes0 = brivane::server::transactionCounts().writes;
     const auto t0 = Clock::now();
-    int32_t result = 0;
-    long lines = 0;
-    if (run == Run::List) {
-      result = allUsers(state, kModeList, 1, "PASSIT.FIL", "0");
-      lines = countLines(work / "PASSIT.FIL") - 2;  // title and header
-    } else {
-      result = runDeleteGroup(state, "BENCHGRP", 1);
-      lines = countLines(work / kDeletedReport) - 2;
-    }
+    const int32_t result = run == Run::List
+                               ? allUsers(state, kModeList, 1, "PASSIT.FIL", "0")
+                               : runDeleteGroup(state, "BENCHGRP", 1);
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    // Less the title and the header.
+    const long lines =
+        countLines(run == Run::List ? work / "PASSIT.FIL" : work / kDeletedReport) - 2;
     if (result != 0) fail("the run failed with " + std::to_string(result));
     char buf[128];
-    std::snprintf(buf, sizeof buf, "%.6f %ld %llu %llu\n", seconds, lines,
+    std::snprintf(buf, sizeof buf, "%.6f %ld %llu %llu %llu\n", seconds, lines,
                   static_cast<unsigned long long>(brivane::server::requestCount() - requests0),
+                  static_cast<unsigned long long>(brivane::server::messageCount() - messages0),
                   static_cast<unsigned long long>(brivane::server::transactionCounts().writes -
                                                   writes0));
     brivane::setCurrentWorkstation(nullptr);
@@ -212,8 +215,8 @@ Figures runChild(const fs::path& net, const fs::path& work, Run run, uint16_t po
   });
   if (!child.ok) fail("a run failed");
   Figures f;
-  std::sscanf(child.output.c_str(), "%lf %ld %lf %lf", &f.seconds, &f.lines, &f.requests,
-              &f.writeTransactions);
+  std::sscanf(child.output.c_str(), "%lf %ld %lf %lf %lf", &f.seconds, &f.lines, &f.requests,
+              &f.messages, &f.writeTransactions);
   f.peakKb = child.peakKb;
   f.cpuSeconds = child.cpuSeconds;
   return f;
@@ -230,6 +233,7 @@ Figures measure(bool viaDaemon, const fs::path& net, const fs::path& work, Run r
   f.cpuSeconds += cpuOf(server.usage);
   // The daemon's counts include the run's log-in.
   f.requests = static_cast<double>(server.requests);
+  f.messages = static_cast<double>(server.messages);
   f.writeTransactions = static_cast<double>(server.writeTransactions);
   return f;
 }
@@ -238,12 +242,29 @@ Figures measure(bool viaDaemon, const fs::path& net, const fs::path& work, Run r
 
 int main(int argc, char** argv) {
   std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  bool listOnly = false, inProcessOnly = false, daemonOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--list-only") {
+      listOnly = true;
+    } else if (arg == "--in-process-only") {
+      inProcessOnly = true;
+    } else if (arg == "--daemon-only") {
+      daemonOnly = true;
+    } else if (arg == "--without-volumes") {
+      withoutVolumes = true;
+    } else if (arg.empty() || arg[0] == '-' || std::atoi(arg.c_str()) <= 0) {
+      fail("usage: select_bench [--list-only] [--without-volumes]"
+           " [--in-process-only | --daemon-only] [SIZE...]");
+    } else {
+      sizes.push_back(std::atoi(arg.c_str()));
+    }
+  }
   if (sizes.empty()) sizes = {1000, 50000};
   const fs::path base = fs::temp_directory_path() / ("select-bench-" + std::to_string(getpid()));
   std::printf("| transport | users | run | seconds | users/s | CPU ms/user | peak MB |"
-              " server peak MB | requests/user | write transactions |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+              " server peak MB | requests/user | messages/user | write transactions |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (int size : sizes) {
     // SELECT_BENCH_KEEP=DIR keeps the networks in DIR and uses them again: making 50,000
     // users takes long, the runs do not change them (the delete is a mock run).
@@ -256,7 +277,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "(%d users made in %.1f s)\n", size, setup);
     }
     for (bool viaDaemon : {false, true}) {
+      if ((viaDaemon && inProcessOnly) || (!viaDaemon && daemonOnly)) continue;
       for (Run run : {Run::List, Run::MockDelete}) {
+        if (listOnly && run != Run::List) continue;
         const Figures f = measure(viaDaemon, net, base / "work", run);
         const long users = run == Run::List ? f.lines : std::min(size, kBenchGroupMembers);
         std::printf("| %s | %d | %s | %.2f | %.0f | %.3f | %.1f | ",
@@ -269,8 +292,8 @@ int main(int argc, char** argv) {
           std::printf("%.1f | ", static_cast<double>(f.serverPeakKb) / 1024.0);
         else
           std::printf("- | ");
-        std::printf("%.1f | %.0f |\n", f.requests / static_cast<double>(users),
-                    f.writeTransactions);
+        std::printf("%.1f | %.2f | %.0f |\n", f.requests / static_cast<double>(users),
+                    f.messages / static_cast<double>(users), f.writeTransactions);
         std::fflush(stdout);
         // Each member's line and his home directory's.
         if (run == Run::MockDelete && f.lines != 2 * users)

@@ -16,9 +16,6 @@ Block ReadAhead::key(uint8_t function, const Block& block) {
 }
 
 void ReadAhead::note(uint8_t function, Block block) {
-  // A read noted twice travels once.
-  for (const auto& [f, b] : noted_)
-    if (f == function && b == block) return;
   noted_.emplace_back(function, std::move(block));
 }
 

@@ -184,6 +184,47 @@ uint16_t bufferUserSelection(VelmoranState& state, const std::string& username) 
   return 0;
 }
 
+bool readAheadLines(VelmoranState& state, const std::vector<ListedUser>& users) {
+  const CHANGES& c = state.gchange;
+  // The volumes' names belong to the run: looked up (once) before the reads are noted.
+  std::vector<uint16_t> volumes;
+  if (c.fvolumes != 0) {
+    for (uint16_t v = 0; v < kMaxServerVolumes; ++v) {
+      std::string name;
+      if (volumeName(state, v, name) != 0 || name.empty()) break;
+      volumes.push_back(v);
+    }
+  }
+  bool loginControl = false, balance = false;
+  for (const Column& column : kColumns) {
+    if (column.flagged(c)) (column.append == &appendBalance ? balance : loginControl) = true;
+  }
+  if (BVBEGINREADAHEAD(state.gconn) != 0) return false;
+  // The lines' own reads, made as the lines make them: noted, not answered, here.
+  for (const ListedUser& user : users) {
+    if (c.ffullname != 0) {
+      uint8_t value[kPropertySegment];
+      getFullname(state, user.name, value);
+    }
+    if (loginControl) readLoginControl(state, user.name);
+    if (balance) {
+      int32_t amount = 0, lowLimit = 0;
+      getAccountBalance(state, user.name, amount, lowLimit);
+    }
+    for (uint16_t v : volumes) {
+      uint32_t blocks = 0, used = 0;
+      BVGETOBJDISKRESTRICTIONS(state.gconn, static_cast<uint8_t>(v), user.id, &blocks, &used);
+    }
+    if (c.fgroups != 0) {
+      std::vector<std::string> names;
+      readGroupNames(state, user.name, names);
+    }
+  }
+  // A message that failed leaves the lines to ask the server themselves.
+  BVSENDREADAHEAD(state.gconn);
+  return true;
+}
+
 void bufferUserNotFound(VelmoranState& state, const std::string& username) {
   state.gbuffer += paddedTo(username, kUsernameWidth);
   bufferTab(state);

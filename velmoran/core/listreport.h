@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "state.h"
 
@@ -36,6 +37,18 @@ void bufferCategoryHeader(VelmoranState& state);
 // A read that fails ends the line with TAB and "Error", is reported (username + the
 // read's message and the code's text) and its code is returned; else 0.
 uint16_t bufferUserSelection(VelmoranState& state, const std::string& username);
+
+// A user of a list run's page: the name and object id the scan gave.
+struct ListedUser {
+  std::string name;
+  uint32_t id;
+};
+// Asks the server for everything the lines of `users` will read, in as few messages as
+// the reads allow, so that each line takes its answers without a message of its own
+// (the connection's read-ahead, ended by the caller with BVENDREADAHEAD). What the lines
+// report is what they would report reading alone. False when no read-ahead could be
+// begun: the lines then read for themselves.
+bool readAheadLines(VelmoranState& state, const std::vector<ListedUser>& users);
 
 // The line of a name that has no account: the name padded to 15, TAB, "-NOT found ".
 void bufferUserNotFound(VelmoranState& state, const std::string& username);

@@ -103,6 +103,26 @@ void showCandidate(VelmoranState& state, SelectionRun& run, const std::string& u
   }
 }
 
+// The users after `id`: a page of them, or the next one alone; `id` becomes the last
+// one's.
+uint16_t nextUsers(VelmoranState& state, bool page, uint32_t& id, std::vector<ListedUser>& users) {
+  if (page) {
+    constexpr uint16_t kPage = 32;
+    BVSCANENTRY found[kPage] = {};
+    uint16_t count = 0;
+    const uint16_t rc =
+        BVSCANOBJECTS(state.gconn, "*", kObjectTypeUser, &id, found, kPage, &count);
+    for (uint16_t i = 0; rc == 0 && i < count; ++i)
+      users.push_back({found[i].objectName, found[i].objectId});
+    return rc;
+  }
+  char name[kNameSize] = {};
+  const uint16_t rc = BVSCANOBJECT(state.gconn, "*", kObjectTypeUser, &id, name, nullptr,
+                                   nullptr, nullptr, nullptr);
+  if (rc == 0) users.push_back({name, id});
+  return rc;
+}
+
 // Walks every user object and performs the step for each one `selects` accepts. The
 // scan ends at its first error, normally the end of the users (no such object); any
 // other code (no connection, no rights) is reported and becomes the run's result, so
@@ -128,23 +148,36 @@ int32_t walkAllUsers(VelmoranState& state, SelectionRun& run, Select selects) {
     }
     ~Reports() { reports = VelmoranState::OpenReports{}; }
   } openReports(state.openReports, run.toggle == kModeList);
+  // A list run takes the users a page at a time and reads ahead what their lines ask
+  // for; the other runs change users as they go, and take them one by one.
+  const bool listing = run.toggle == kModeList;
+  struct PageReads {
+    uint16_t conn;
+    bool on;
+    ~PageReads() {
+      if (on) BVENDREADAHEAD(conn);
+    }
+  };
   int32_t result = 0;
   uint32_t id = kScanFromStart;
   for (;;) {
     if (cancelled(state)) return 1;
-    char name[kNameSize] = {};
-    const uint16_t rc = BVSCANOBJECT(state.gconn, "*", kObjectTypeUser, &id, name, nullptr,
-                                     nullptr, nullptr, nullptr);
+    std::vector<ListedUser> page;
+    const uint16_t rc = nextUsers(state, listing, id, page);
     if (rc == kNoSuchObject) break;
     if (rc != 0) {
       errorCodes(state, rc);
       return rc;
     }
-    const std::string username = name;
-    showCandidate(state, run, username);
-    // The scan gives the user's id: the line's volume columns need not ask for it.
-    if (selects(username)) result = selectedStep(state, run, username, id);
-    checkProgress(state.ghWnd);
+    const PageReads reads{state.gconn, listing && readAheadLines(state, page)};
+    for (std::size_t i = 0; i < page.size(); ++i) {
+      if (i > 0 && cancelled(state)) return 1;
+      const std::string& username = page[i].name;
+      showCandidate(state, run, username);
+      // The scan gives the user's id: the line's volume columns need not ask for it.
+      if (selects(username)) result = selectedStep(state, run, username, page[i].id);
+      checkProgress(state.ghWnd);
+    }
   }
   return result;
 }

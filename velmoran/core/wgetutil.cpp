@@ -346,28 +346,29 @@ uint16_t writeFullname(VelmoranState& state, const std::string& user,
 
 // ---- volume restrictions
 
-int16_t getVolRestrictions(VelmoranState& state, uint32_t userID, uint16_t volume,
-                           std::string& name, uint32_t& limit, uint32_t& inUse,
-                           uint16_t& code) {
+uint16_t volumeName(VelmoranState& state, uint16_t volume, std::string& name) {
   name.clear();
-  limit = 0;
-  inUse = 0;
-  code = 0;
   VelmoranState::RunNames& names = state.runNames;
   auto known = names.on ? names.volumes.find(volume) : names.volumes.end();
   if (known != names.volumes.end()) {
     name = known->second;
-  } else {
-    char volumeName[kNameSize] = {};
-    const uint16_t rc = BVGETVOLUMENAME(state.gconn, volume, volumeName);
-    if (rc != 0 && rc != kNoSuchVolume) {
-      code = rc;
-      return 0;
-    }
-    if (rc == 0) name = recordText(volumeName, sizeof volumeName);
-    if (names.on) names.volumes.emplace(volume, name);
+    return 0;
   }
-  if (name.empty()) return 0;
+  char text[kNameSize] = {};
+  const uint16_t rc = BVGETVOLUMENAME(state.gconn, volume, text);
+  if (rc != 0 && rc != kNoSuchVolume) return rc;
+  if (rc == 0) name = recordText(text, sizeof text);
+  if (names.on) names.volumes.emplace(volume, name);
+  return 0;
+}
+
+int16_t getVolRestrictions(VelmoranState& state, uint32_t userID, uint16_t volume,
+                           std::string& name, uint32_t& limit, uint32_t& inUse,
+                           uint16_t& code) {
+  limit = 0;
+  inUse = 0;
+  code = volumeName(state, volume, name);
+  if (code != 0 || name.empty()) return 0;
   uint32_t blocks = 0, used = 0;
   const uint16_t rc = BVGETOBJDISKRESTRICTIONS(state.gconn, static_cast<uint8_t>(volume),
                                                userID, &blocks, &used);

@@ -86,6 +86,9 @@ uint16_t writeFullname(VelmoranState& state, const std::string& user,
 
 constexpr uint16_t kMaxServerVolumes = 32;
 
+// The name of a volume of the server ("" when there is none of that number), looked up
+// once per list run; a failing look-up's code.
+uint16_t volumeName(VelmoranState& state, uint16_t volume, std::string& name);
 // Volume `volume`'s name, the user's limit and usage on it in kilobytes (a limit of
 // kNoVolumeLimit or more stays as it is). Returns 1 when the volume exists, 0 when not;
 // `code` is 0, or the code of a read that failed (then 0 is returned for a failed name

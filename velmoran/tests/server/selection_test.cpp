@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "connection.h"
 #include "select_network.h"
 #include "selection.h"
 #include "tempint.h"
@@ -76,6 +77,34 @@ TEST_F(Selection, ListAllUsersWithColumnsFromTheRestrictionFamily) {
   EXPECT_EQ(errorLog(), "");
   EXPECT_EQ(window.items[kCtlCategory], "Data for All Users");
   EXPECT_EQ(window.items[kCtlItem], "3");  // the running count
+}
+
+TEST_F(Selection, ListTakesItsUsersAPageAtATimeWithTheirReadsAhead) {
+  std::vector<std::string> expected{"SUPERVISOR"};
+  for (int i = 0; i < 40; ++i) {
+    expected.push_back("U" + std::to_string(10 + i));
+    makeUser(expected.back(), "Full Name");
+  }
+  CHANGES& c = state.gchange;
+  c.ffullname = 1;
+  c.facctDisabled = 1;
+  c.facctBalance = 1;
+  c.fvolumes = 1;
+  c.fgroups = 1;
+  const uint64_t before = brivane::server::messageCount();
+  EXPECT_EQ(WINmassMode(state, "g1 0 0 1 0 0 0 0 0"), 0);
+  const uint64_t messages = brivane::server::messageCount() - before;
+  EXPECT_EQ(listed(), expected);
+  const auto report = lines("PASSIT.FIL");
+  ASSERT_EQ(report.size(), 43u);
+  EXPECT_EQ(report[42], pad("U49", 15) + "\t" + pad("Full Name", 30) +
+                            "\tEnabled   \tUnlimited \tUnlimited " +
+                            "\tSYS       \tUnlimited \t0         "
+                            "\tVOL1      \tUnlimited \t0         ");
+  // Two pages of users, their reads in a message or two each, the volumes' names once:
+  // not the 200 messages of 41 lines read one by one.
+  EXPECT_LT(messages, 20u);
+  EXPECT_EQ(errorLog(), "");
 }
 
 TEST_F(Selection, AFailingReadEndsTheLineWithError) {
