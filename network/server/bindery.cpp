@@ -339,9 +339,18 @@ uint16_t Bindery::writeValue(const std::string& object, uint16_t type,
   }
   if (!writeItem(o.id, property, segment, value)) return code::kServerFailure;
   if (!more) {
-    auto trim = db_.prepare("DELETE FROM segments WHERE object_id=? AND property=? AND segment>?");
-    trim.bind(1, o.id).bind(2, property).bind(3, segment);
-    if (!trim.run()) return code::kServerFailure;
+    // Segments beyond the last are dropped. Most values have none: the delete (which
+    // makes a temporary table of what it removes) is run only when there are.
+    auto beyond = db_.prepare(
+        "SELECT 1 FROM segments WHERE object_id=? AND property=? AND segment>? LIMIT 1");
+    beyond.bind(1, o.id).bind(2, property).bind(3, segment);
+    if (beyond.step()) {
+      auto trim = db_.prepare("DELETE FROM segments WHERE object_id=? AND property=? AND segment>?");
+      trim.bind(1, o.id).bind(2, property).bind(3, segment);
+      if (!trim.run()) return code::kServerFailure;
+    } else if (beyond.failed()) {
+      return code::kServerFailure;
+    }
   }
   return 0;
 }
