@@ -22,7 +22,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -171,10 +170,15 @@ struct Figures {
   double writeTransactions = 0;
 };
 
+// Counted a block at a time: the report of a large run is not held in memory, whose
+// peak the benchmark reports.
 long countLines(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+  char block[65536];
+  long n = 0;
+  while (in.read(block, sizeof block) || in.gcount() > 0)
+    n += static_cast<long>(std::count(block, block + in.gcount(), '\n'));
+  return n;
 }
 
 enum class Run { List, MockDelete };
