@@ -101,7 +101,7 @@ uint16_t Bindery::deleteObject(const std::string& name, uint16_t type) {
   if (uint16_t rc = lookup(name, type, o, false)) return rc;
   if (!caller_.supervisor) return code::kNoObjectDeletePrivilege;
   // The supervisor and the server's own object hold the server together.
-  if (o.id == static_cast<uint32_t>(metaInt(db_, "supervisor_id")) ||
+  if (o.id == supervisorId(db_) ||
       (o.type == protocol::kTypeFileServer && o.name == metaText(db_, "server_name"))) {
     return code::kNoObjectDeletePrivilege;
   }
@@ -115,7 +115,7 @@ uint16_t Bindery::renameObject(const std::string& name, uint16_t type, const std
   ObjectInfo o;
   if (uint16_t rc = lookup(name, type, o, false)) return rc;
   if (!caller_.supervisor) return code::kNoObjectRenamePrivilege;
-  if (o.id == static_cast<uint32_t>(metaInt(db_, "supervisor_id")) ||
+  if (o.id == supervisorId(db_) ||
       (o.type == protocol::kTypeFileServer && o.name == metaText(db_, "server_name"))) {
     return code::kNoObjectRenamePrivilege;
   }

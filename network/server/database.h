@@ -75,6 +75,8 @@ class Database {
   // Changes committed by other connections since the last call's transaction began
   // differ from this number (-1 when it cannot be read): PRAGMA data_version.
   int64_t dataVersion();
+  // The supervisor's object id once read (see supervisorId in store.h), 0 before.
+  uint32_t knownSupervisor = 0;
 
  private:
   explicit Database(sqlite3* db) : db_(db) {}

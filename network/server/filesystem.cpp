@@ -261,7 +261,7 @@ uint16_t FileSystem::rights(const Place& place) {
 
 uint32_t FileSystem::callerOwnerId() {
   if (caller_.id != 0) return caller_.id;
-  return static_cast<uint32_t>(metaInt(db_, "supervisor_id"));
+  return supervisorId(db_);
 }
 
 bool FileSystem::dropBelow(const Place& place) {
@@ -361,7 +361,7 @@ uint32_t FileSystem::ownerOf(const Place& place) {
     s.reset();
     p = p.parent();
   }
-  return static_cast<uint32_t>(metaInt(db_, "supervisor_id"));
+  return supervisorId(db_);
 }
 
 bool FileSystem::fillEntry(const Place& place, const fs::path& host, bool isDir, EntryInfo& out) {
@@ -687,7 +687,7 @@ uint32_t FileSystem::blocksInUse(uint32_t objectId, uint8_t volume) {
   const bool ownsRoot = found && count.integer(1) == 1;
   count.reset();
   if (ownsRoot || owned > kOneWalkAbove ||
-      objectId == static_cast<uint32_t>(metaInt(db_, "supervisor_id"))) {
+      objectId == supervisorId(db_)) {
     return blocksInUseInOneWalk(objectId, volume);
   }
   return blocksInUseByEntries(objectId, volume);
@@ -713,7 +713,7 @@ uint32_t FileSystem::blocksInUseInOneWalk(uint32_t objectId, uint8_t volume) {
   constexpr uint32_t kNobody = 0;
   HostPlace root;
   if (resolve(Place{volume, ""}, root) != 0 || !root.exists || !root.isDir) return 0;
-  uint32_t rootOwner = static_cast<uint32_t>(metaInt(db_, "supervisor_id"));
+  uint32_t rootOwner = supervisorId(db_);
   if (auto it = recorded.find(""); it != recorded.end()) {
     rootOwner = it->second.isDir ? it->second.owner : kNobody;
   }
@@ -761,7 +761,7 @@ uint32_t FileSystem::blocksInUseByEntries(uint32_t objectId, uint8_t volume) {
   }
   bool hasRoot = std::any_of(owned.begin(), owned.end(),
                              [](const auto& o) { return o.first.rel.empty(); });
-  if (!hasRoot && objectId == static_cast<uint32_t>(metaInt(db_, "supervisor_id"))) {
+  if (!hasRoot && objectId == supervisorId(db_)) {
     // Whatever nobody else owns is the supervisor's: the volume's root counts as his.
     owned.emplace_back(Place{volume, ""}, true);
   }

@@ -52,7 +52,7 @@ LoginOutcome finishLogin(Database& db, uint32_t objectId, bool proofOk, uint8_t 
     }
     return out;
   }
-  bool isSupervisor = objectId == static_cast<uint32_t>(metaInt(db, "supervisor_id"));
+  bool isSupervisor = objectId == supervisorId(db);
   if (hasControl && !isSupervisor) {
     // The supervisor is exempt, so that no restriction can lock the server's owner out.
     long today = lc::today(now);

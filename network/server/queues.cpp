@@ -127,7 +127,7 @@ uint16_t Queues::createJob(uint32_t queue, const JobRecord& in, JobRecord& out) 
   JobRecord r = in;
   r.resize(protocol::kJobRecordSize, 0);
   r[0] = r[1] = 0;
-  uint32_t owner = caller_.id != 0 ? caller_.id : static_cast<uint32_t>(metaInt(db_, "supervisor_id"));
+  uint32_t owner = caller_.id != 0 ? caller_.id : supervisorId(db_);
   putId(&r[kOwner], owner);
   std::tm tm = lc::localTime(std::time(nullptr));
   r[kEntryTime] = static_cast<uint8_t>(tm.tm_year % 100);

@@ -175,6 +175,13 @@ int64_t metaInt(Database& db, const std::string& key, int64_t fallback) {
   return parseStoredInt(metaText(db, key, "")).value_or(fallback);
 }
 
+uint32_t supervisorId(Database& db) {
+  if (db.knownSupervisor == 0) {
+    db.knownSupervisor = static_cast<uint32_t>(metaInt(db, "supervisor_id"));
+  }
+  return db.knownSupervisor;
+}
+
 std::string checkDatabase(Database& db, bool thorough) {
   auto version = db.prepare("SELECT value FROM meta WHERE key='schema_version'");
   if (!version.valid()) return "it is not a server database (" + db.lastError() + ")";

@@ -52,6 +52,9 @@ std::string checkDatabase(Database& db, bool thorough);
 std::string metaText(Database& db, const std::string& key, const std::string& fallback = "");
 int64_t metaInt(Database& db, const std::string& key, int64_t fallback = 0);
 bool setMeta(Database& db, const std::string& key, const std::string& value);
+// The supervisor's object id: made with the server and never changed, so read once per
+// connection.
+uint32_t supervisorId(Database& db);
 
 // The caller for a logged-in object (or 0): its security equivalences and whether it is a
 // supervisor. An object that no longer exists is not logged in.
