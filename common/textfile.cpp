@@ -81,6 +81,18 @@ int16_t printTextString(std::string_view string, const std::string& filename, in
   return written && std::fclose(file.release()) == 0 ? 1 : 0;
 }
 
+bool AppendedFiles::append(const std::string& name, std::string_view text) {
+  auto it = files_.find(name);
+  if (it == files_.end()) {
+    FilePtr opened = openFile(name, "ab");
+    if (!opened) return false;
+    it = files_.emplace(name, std::move(opened)).first;
+  }
+  if (writeText(it->second.get(), text) && std::fflush(it->second.get()) == 0) return true;
+  files_.erase(it);
+  return false;
+}
+
 int16_t gotoNextLine(TextReader& fptr) {
   for (int ch = fptr.get(); ch != EOF; ch = fptr.get())
     if (ch == '\n') return 1;

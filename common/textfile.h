@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,19 @@ FilePtr openFile(const std::string& name, const char* mode);
 // Writes `text` with every line feed turned into carriage return and line feed.
 // Returns false when the write failed.
 bool writeText(std::FILE* file, std::string_view text);
+
+// Text files a run appends to line after line, each kept open from its first line to the
+// end of the run: every line is written and flushed at once, as a file opened for it
+// alone would have it, without opening and closing the file for each line. A file whose
+// write failed is opened anew for the next line.
+class AppendedFiles {
+ public:
+  // Appends `text` in text mode to `name`, created when missing; false when it failed.
+  bool append(const std::string& name, std::string_view text);
+
+ private:
+  std::map<std::string, FilePtr> files_;
+};
 
 // Reads a file by the text-mode rules: carriage returns are dropped, and a Ctrl-Z or
 // the real end of the file ends the data.

@@ -53,12 +53,10 @@ int writeSome(int fd, const char* p, std::size_t n) {
   return ::_write(fd, p, static_cast<unsigned>(n));
 }
 bool cutBack(int fd, long size) { return ::_chsize(fd, size) == 0; }
-int closeFd(int fd) { return ::_close(fd); }
 #else
 long fileEnd(int fd) { return static_cast<long>(::lseek(fd, 0, SEEK_END)); }
 ssize_t writeSome(int fd, const char* p, std::size_t n) { return ::write(fd, p, n); }
 bool cutBack(int fd, long size) { return ::ftruncate(fd, size) == 0; }
-int closeFd(int fd) { return ::close(fd); }
 #endif
 
 // Every byte or false: a short write (a full disk) is a failed write.
@@ -81,13 +79,10 @@ bool writeAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// Writes `text` in text mode to `path`, created readable and writable by its owner only;
-// `truncate` empties an existing file, otherwise the text goes to its end. The text is
-// written whole or not at all: after a failed or short write the file is cut back to
-// where it ended, so that no half line is left for the batch runner to read.
-bool writeOwnerOnly(const std::string& path, const std::string& text, bool truncate) {
-  const int fd = createOwnerOnlyFile(path, truncate);
-  if (fd < 0) return false;
+// Writes `text` in text mode at the end of the open file `fd`, whole or not at all: after
+// a failed or short write the file is cut back to where it ended, so that no half line is
+// left for the batch runner to read.
+bool writeWhole(int fd, const std::string& text) {
   std::string bytes;
   bytes.reserve(text.size() + 8);
   for (char c : text) {
@@ -95,9 +90,18 @@ bool writeOwnerOnly(const std::string& path, const std::string& text, bool trunc
     bytes += c;
   }
   const long end = fileEnd(fd);
-  bool written = end >= 0 && writeAll(fd, bytes);
+  const bool written = end >= 0 && writeAll(fd, bytes);
   if (!written && end >= 0) cutBack(fd, end);
-  return closeFd(fd) == 0 && written;
+  return written;
+}
+
+// Writes `text` in text mode to `path`, created readable and writable by its owner only;
+// `truncate` empties an existing file, otherwise the text goes to its end (writeWhole).
+bool writeOwnerOnly(const std::string& path, const std::string& text, bool truncate) {
+  OwnerOnlyFile file(createOwnerOnlyFile(path, truncate));
+  if (file.get() < 0) return false;
+  const bool written = writeWhole(file.get(), text);
+  return file.close() && written;
 }
 
 void reportWriteFailure(VelmoranState& state, const std::string& file) {
@@ -151,8 +155,8 @@ bool makeAddHeaders(VelmoranState& state) {
 
 bool printInfoToFile(VelmoranState& state, const std::string& file) {
   optomizeGlobalUserInfo(state.current_user, state.current_data);
-  if (appendOwnerOnly(file, reportLine(state.current_user, state.current_data,
-                                       state.serverInUse)))
+  if (appendOwnerOnly(state, file, reportLine(state.current_user, state.current_data,
+                                              state.serverInUse)))
     return true;
   reportWriteFailure(state, file);
   // A run whose reports cannot be written (a full disk) goes no further.
@@ -162,6 +166,20 @@ bool printInfoToFile(VelmoranState& state, const std::string& file) {
 
 bool appendOwnerOnly(const std::string& path, const std::string& text) {
   return writeOwnerOnly(path, text, false);
+}
+
+bool appendOwnerOnly(VelmoranState& state, const std::string& path, const std::string& text) {
+  VelmoranState::OpenReports& open = state.openReports;
+  if (!open.on) return appendOwnerOnly(path, text);
+  auto it = open.ownerOnly.find(path);
+  if (it == open.ownerOnly.end()) {
+    OwnerOnlyFile file(createOwnerOnlyFile(path, false));
+    if (file.get() < 0) return false;
+    it = open.ownerOnly.emplace(path, std::move(file)).first;
+  }
+  if (writeWhole(it->second.get(), text)) return true;
+  open.ownerOnly.erase(it);  // opened anew for the next line
+  return false;
 }
 
 void limitReportWrites(long bytes) { gReportBytesLeft = bytes; }

@@ -51,6 +51,8 @@ bool printInfoToFile(VelmoranState& state, const std::string& file);
 // by its owner only. Whole or not at all: false when it cannot be written completely
 // (the file is then cut back to its old end).
 bool appendOwnerOnly(const std::string& path, const std::string& text);
+// The same through the file the run keeps open, while it keeps its reports open.
+bool appendOwnerOnly(VelmoranState& state, const std::string& path, const std::string& text);
 
 // Tests: report writes put at most `bytes` more bytes on disk, then fail as on a full
 // disk (a short write); -1 lifts the limit.

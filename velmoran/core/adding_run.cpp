@@ -192,8 +192,9 @@ class RunSteps : public AddingRunSteps {
 // they cannot be written the run stops: later duplicate checks would miss the account.
 void addToNameFiles(VelmoranState& state) {
   RunSteps steps(state, nullptr);
-  if (updateBinderyInfoFiles(steps, state.current_data.fullname,
-                             state.current_data.username) == 0)
+  VelmoranState::OpenReports& open = state.openReports;
+  if (updateBinderyInfoFiles(steps, state.current_data.fullname, state.current_data.username,
+                             open.on ? &open.files : nullptr) == 0)
     state.stopRun = true;
 }
 
@@ -636,8 +637,14 @@ int32_t runAddUsers(VelmoranState& state, const std::string& filename, int16_t c
   if (cancelled()) return 1;
 
   LineProcessor processor(state, templates, lookup);
-  const int16_t read = readAndRun(filename, delimeterFlag, addingListLayout(caccounts),
-                                  state.current_user, state.current_data, processor);
+  int16_t read = 0;
+  {
+    // The reports and the name files stay open while the run goes through the people,
+    // and are closed before the name files are removed.
+    const VelmoranState::ReportsKeptOpen keptOpen(state.openReports, true);
+    read = readAndRun(filename, delimeterFlag, addingListLayout(caccounts), state.current_user,
+                      state.current_data, processor);
+  }
   templates.handle.close();
   if (state.linkLost) {
     runProcessError(state, loadText(IDS_SERVER_CANNOT_BE_REACHED_RUN) +

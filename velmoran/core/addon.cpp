@@ -278,12 +278,13 @@ int16_t createBinderyInfoFiles(UserLookup& server, AddingRunSteps& run, AddonSta
 }
 
 int16_t updateBinderyInfoFiles(AddingRunSteps& run, const std::string& fullname,
-                               const std::string& username) {
+                               const std::string& username, AppendedFiles* kept) {
   int16_t result = 1;
   const std::pair<const char*, const std::string*> appends[] = {{kFullnameFile, &fullname},
                                                                 {kUsernameFile, &username}};
   for (const auto& [file, name] : appends) {
-    if (printTextString("\n" + nameFileLine(*name), file, 0) == 0) {
+    const std::string line = "\n" + nameFileLine(*name);
+    if (kept != nullptr ? !kept->append(file, line) : printTextString(line, file, 0) == 0) {
       std::string text;
       getMsg(text, IDS_ERROR_OPENING_FILE_606, 0);
       run.runProcessError(text + file);

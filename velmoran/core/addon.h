@@ -12,6 +12,7 @@
 
 #include "crand.h"
 #include "nameindex.h"
+#include "textfile.h"
 #include "username.h"
 #include "userlist.h"
 #include "userlookup.h"
@@ -100,10 +101,11 @@ void passwordSameAsUsername(AddonContext& ctx);
 // 0 on success, 1 on failure (already reported; the run stops).
 int16_t createBinderyInfoFiles(UserLookup& server, AddingRunSteps& run, AddonState& state,
                                const std::string& fullFile, const std::string& userFile);
-// Appends one account to fullname.inf and username.inf: a line feed, then the name.
-// 1 when both were written, 0 when a file could not be written (reported).
+// Appends one account to fullname.inf and username.inf: a line feed, then the name;
+// through `kept` when the run keeps the files open. 1 when both were written, 0 when a
+// file could not be written (reported).
 int16_t updateBinderyInfoFiles(AddingRunSteps& run, const std::string& fullname,
-                               const std::string& username);
+                               const std::string& username, AppendedFiles* kept = nullptr);
 
 // 1-based number of the first line of `file` equal to `fullname` (ASCII case ignored),
 // 0 when none, when the file is missing, or when the full name is empty.

@@ -93,22 +93,11 @@ uint16_t failLine(VelmoranState& state, const std::string& username, int message
 }
 
 // Appends the buffered line to `file` (CR LF line ends); while a list run keeps its
-// reports open, through the file it holds, flushed at once so that the line is in the
-// file as soon as it is built. A file whose write failed is opened anew for the next
-// line.
+// reports open, through the file it holds.
 bool appendLine(VelmoranState& state, const std::string& file) {
   VelmoranState::OpenReports& open = state.openReports;
   if (!open.on) return printTextString(state.gbuffer, file, 2) == 1;
-  auto it = open.files.find(file);
-  if (it == open.files.end()) {
-    FilePtr opened = openFile(file, "ab");
-    if (!opened) return false;
-    it = open.files.emplace(file, std::move(opened)).first;
-  }
-  if (writeText(it->second.get(), state.gbuffer) && std::fflush(it->second.get()) == 0)
-    return true;
-  open.files.erase(it);
-  return false;
+  return open.files.append(file, state.gbuffer);
 }
 
 }  // namespace

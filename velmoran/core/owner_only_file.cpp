@@ -101,4 +101,24 @@ int createOwnerOnlyFile(const std::string& path, bool truncate) {
 
 #endif
 
+OwnerOnlyFile& OwnerOnlyFile::operator=(OwnerOnlyFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+bool OwnerOnlyFile::close() {
+  if (fd_ < 0) return true;
+#ifdef _WIN32
+  const int rc = ::_close(fd_);
+#else
+  const int rc = ::close(fd_);
+#endif
+  fd_ = -1;
+  return rc == 0;
+}
+
 }  // namespace velm

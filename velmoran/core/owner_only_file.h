@@ -15,6 +15,23 @@ namespace velm {
 // binary mode, -1 when the file cannot be opened or protected.
 int createOwnerOnlyFile(const std::string& path, bool truncate);
 
+// A descriptor createOwnerOnlyFile gave, closed with the object.
+class OwnerOnlyFile {
+ public:
+  explicit OwnerOnlyFile(int fd = -1) noexcept : fd_(fd) {}
+  OwnerOnlyFile(OwnerOnlyFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  OwnerOnlyFile& operator=(OwnerOnlyFile&& other) noexcept;
+  OwnerOnlyFile(const OwnerOnlyFile&) = delete;
+  OwnerOnlyFile& operator=(const OwnerOnlyFile&) = delete;
+  ~OwnerOnlyFile() { close(); }
+  int get() const { return fd_; }
+  // Closes it now; false when the close failed (a write it finished may have failed).
+  bool close();
+
+ private:
+  int fd_;
+};
+
 #ifdef _WIN32
 // The DACL createOwnerOnlyFile gives a file, in `acl`: one entry allowing the user running
 // the program all file access. False when the user cannot be found.

@@ -140,14 +140,7 @@ int32_t walkAllUsers(VelmoranState& state, SelectionRun& run, Select selects) {
     ~Names() { names = VelmoranState::RunNames{}; }
   } runNames(state.runNames, run.toggle == kModeList);
   // ... and keeps its report files open while it walks.
-  struct Reports {
-    VelmoranState::OpenReports& reports;
-    Reports(VelmoranState::OpenReports& r, bool on) : reports(r) {
-      reports = VelmoranState::OpenReports{};
-      reports.on = on;
-    }
-    ~Reports() { reports = VelmoranState::OpenReports{}; }
-  } openReports(state.openReports, run.toggle == kModeList);
+  const VelmoranState::ReportsKeptOpen openReports(state.openReports, run.toggle == kModeList);
   // A list run takes the users a page at a time and reads ahead what their lines ask
   // for; the other runs change users as they go, and take them one by one.
   const bool listing = run.toggle == kModeList;

@@ -17,6 +17,7 @@
 #include "addjournal.h"
 #include "addon.h"
 #include "iniparse.h"
+#include "owner_only_file.h"
 #include "runfunctions.h"
 #include "templrec.h"
 #include "textfile.h"
@@ -131,12 +132,28 @@ struct VelmoranState {
     std::map<uint16_t, std::string> volumes;
     std::map<uint32_t, std::string> objects;
   } runNames;
-  // The report files a list run keeps open while it walks the users (`on`), by name:
-  // each line is appended and flushed as before, without opening the file anew.
+  // The report files a list or adding run keeps open while it goes through its users
+  // (`on`), by name: each line is written at once as before, without opening the file
+  // anew. The reports that hold passwords are owner-only files.
   struct OpenReports {
     bool on = false;
-    std::map<std::string, FilePtr> files;
+    AppendedFiles files;
+    std::map<std::string, OwnerOnlyFile> ownerOnly;
   } openReports;
+  // Keeps the report files open (when `on`) from here to the end of the scope.
+  class ReportsKeptOpen {
+   public:
+    ReportsKeptOpen(OpenReports& reports, bool on) : reports_(reports) {
+      reports_ = OpenReports{};
+      reports_.on = on;
+    }
+    ~ReportsKeptOpen() { reports_ = OpenReports{}; }
+    ReportsKeptOpen(const ReportsKeptOpen&) = delete;
+    ReportsKeptOpen& operator=(const ReportsKeptOpen&) = delete;
+
+   private:
+    OpenReports& reports_;
+  };
 
   // The entry points of the runs the dispatcher calls.
   RunFunctions runs;

@@ -304,6 +304,35 @@ TEST_F(AddingRun, CancelStopsBeforeTheNextFieldAndKeepsTheReports) {
   EXPECT_FALSE(fs::exists("fullname.inf"));
 }
 
+TEST_F(AddingRun, EachAccountIsInTheReportsAndNameFilesAsSoonAsItIsMade) {
+  writeBytes(kList, "Ames\tAl\t\tSTUDENT\nBork\tBo\t\tSTUDENT\nCole\tCy\t\tSTUDENT\n");
+  // The lines of CREATED.RPT and of fullname.inf as the run goes: it keeps both open.
+  auto count = [](const char* file) {
+    const std::string text = readBytes(file);
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> seen;
+  window.onPump = [&] {
+    const std::pair<std::size_t, std::size_t> now{count("CREATED.RPT"), count("fullname.inf")};
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+  };
+  ASSERT_EQ(run(0), 0);
+  window.onPump = nullptr;
+  // After the header and the server's names, one more line in each per account, each
+  // step seen on its own.
+  auto start =
+      std::find_if(seen.rbegin(), seen.rend(), [](const auto& s) { return s.first == 2; });
+  ASSERT_NE(start, seen.rend());
+  const std::size_t names = start->second;
+  for (std::size_t made = 1; made <= 3; ++made) {
+    SCOPED_TRACE(made);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), std::make_pair(2 + made, names + made)),
+              seen.end());
+  }
+  EXPECT_EQ(usernames("CREATED.RPT").size(), 3u);
+  EXPECT_FALSE(fs::exists("fullname.inf"));  // closed, then removed at the end
+}
+
 TEST_F(AddingRun, MissingFilesStopTheRunWithAMessage) {
   writeBytes(kList, kPeople);
   EXPECT_EQ(runAddUsers(state, kList, 0, 1, 0, "NONE.TMP", "1203712", -1, 0), 1);
