@@ -22,15 +22,10 @@ export WINEPREFIX WINEDEBUG="${WINEDEBUG:--all}"
 wte_require "$nethost" Xvfb xdotool
 wte_require "$wintext"
 wte_workdir
-shell=''
 link="$WINEPREFIX/dosdevices/g:"
 wte_before_cleanup() {
   if [ -n "$winpid" ]; then kill "$winpid" 2>/dev/null || true; winpid=''; fi
-  # The shell ends by itself once idle (and removes the drives it made).
-  if [ -n "$shell" ]; then
-    waitfor "! kill -0 $shell 2>/dev/null" 300 || { echo "the resident shell did not end" >&2; kill -TERM "$shell" 2>/dev/null || true; }
-    wait "$shell" 2>/dev/null || true
-  fi
+  wte_end_shell
   if [ -L "$link" ] && [[ "$(readlink "$link")" == "$work"/* ]]; then rm -f "$link"; fi
 }
 shot() { [ -n "${VELM_SHOT_DIR:-}" ] && import -window root "$VELM_SHOT_DIR/$1.png" 2>/dev/null || true; }
@@ -49,13 +44,10 @@ wte_network 'Wine-Secret' "$work/net"
 mkdir -p "$work/net/FS2/volumes/SYS/DATA/SUB"
 printf 'read through G:\r\n' > "$work/net/FS2/volumes/SYS/DATA/SUB/FILE.TXT"
 wte_serve "$work/net"
-winpath() { echo "Z:$1" | tr / '\\'; }
 export BRIVANE_NET="tcp:127.0.0.1:$port" BRIVANE_SERVER=FS1 BRIVANE_SHELL="$work/ws" BRIVANE_SHELL_IDLE=15 \
   BRIVANE_WORKSTATION="$work/no-settings.ini" BRIVANE_WINDIR="$(winpath "$work/win")"
-mkdir -p "$work/ws" "$work/win"
-BRIVANE_NET_FOLDER="$work/net" "$bin/bvshell" "$work/ws" > "$work/shell.out" 2>&1 &
-shell=$!
-waitfor "[ -f '$work/ws/SHELL.PORT' ]" 100 || fail "the shell did not start: $(cat "$work/shell.out")"
+mkdir -p "$work/win"
+wte_shell "$work/ws" "$work/net" || fail "no resident shell"
 
 run() { timeout 60 "$wine_run" "$@"; }
 run "$program" attachonly FS2 SUPERVISOR Wine-Secret
