@@ -19,16 +19,9 @@ convert=/usr/bin/convert   # ImageMagick's
 for tool in wine Xvfb xdotool xwd "$convert"; do
   command -v "$tool" >/dev/null || { echo "render_windows: $tool is missing" >&2; exit 1; }
 done
-work=$(mktemp -d /tmp/velmpicXXXXXX)
-daemon= xserver=
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  [ -n "$daemon" ] && kill "$daemon" 2>/dev/null || true
-  [ -n "$xserver" ] && kill "$xserver" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-waitfor() { for _ in $(seq "$2"); do eval "$1" && return 0; sleep 0.1; done; return 1; }
+# shellcheck source=scripts/lib/wine_test_env.sh
+. "$root/scripts/lib/wine_test_env.sh"
+wte_workdir /tmp/velmpicXXXXXX
 window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1; }
 # shot NAME TITLE-REGEX: waits for the window and saves it as NAME.png.
 shot() {
@@ -56,14 +49,9 @@ unpainted=
 # window manager), so the next window of the same caption is not taken for it.
 gone() { waitfor "! xwininfo -id $1 2>/dev/null | grep -q IsViewable" 50 || true; }
 
-printf 'Pictures-1\n' > "$work/pw"
-"$bin/brivane" init "$work/net" --server FS1 --password-file "$work/pw" >/dev/null
-"$bin/brivane" serve "$work/net" --listen 127.0.0.1:0 > "$work/serve.out" 2>&1 &
-daemon=$!
-waitfor "grep -q '^listening on' '$work/serve.out'" 50
-port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/serve.out")
-export BRIVANE_NET="tcp:127.0.0.1:$port" BRIVANE_WORKSTATION="$work/workstation.ini"
-"$bin/brivane" login FS1 SUPERVISOR --password-file "$work/pw" >/dev/null
+wte_network 'Pictures-1' "$work/net"
+wte_serve "$work/net"
+wte_login
 mkdir "$work/run" && cd "$work/run"
 {
   printf 'USERNAME       \tLAST NAME      \tFIRST          \tMIDDLE         \tDEPARTMENT     \tPASSWORD            \tSERVER NAME    \tEXTRA\r\n'
@@ -73,13 +61,8 @@ mkdir "$work/run" && cd "$work/run"
   done
 } > CREATED.RPT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2>/dev/null &
-xserver=$!
-waitfor "[ -s '$work/display' ]" 50
-export DISPLAY=":$(head -1 "$work/display")"
-[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
-wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Courier /d 'Liberation Mono' /f \
-  >/dev/null 2>&1 || true
+wte_xvfb
+wte_prefix fonts
 # Windows Wine places and frames itself: the caption bars are in the pictures.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
 

@@ -52,6 +52,19 @@ struct Asked {
   }
 };
 
+// CAPTURE's buttons on a driver loaded in `mode`: `body` gets the workstation, the driver,
+// the port table as the dialog reads it at its start and the recorder of its questions.
+template <typename Body>
+void withCapture(Mode mode, Body body) {
+  ServerWorkstation w(mode);
+  Driver& d = *w.driver;
+  ASSERT_TRUE(loadDriver(d, 1));
+  CaptureState s;
+  refreshPorts(d, s.ports);
+  Asked asked;
+  body(w, d, s, asked);
+}
+
 TEST(CaptureDialog, QueueListHoldsTheReadableQueuesOfEveryAttachedServer) {
   ServerWorkstation w(Mode::enhanced);
   Driver& d = *w.driver;
@@ -160,131 +173,118 @@ TEST(CaptureDialog, WritePortOptionsTakesTheBannerNameElseTheLoginName) {
 }
 
 TEST(CaptureDialog, ConnectOnAConnectedPortCancelsRewritesAndMarks) {
-  ServerWorkstation w(Mode::enhanced);
-  Driver& d = *w.driver;
-  ASSERT_TRUE(loadDriver(d, 1));
-  CaptureState s;
-  refreshPorts(d, s.ports);
-  Asked asked;
+  withCapture(Mode::enhanced, [](ServerWorkstation& w, Driver& d, CaptureState& s, Asked& asked) {
+    ASSERT_EQ(captureConnect(d, s, 1, "FS1/LASER", true, asked.fn()), 0);
+    EXPECT_TRUE(asked.ids.empty()) << "a free port is not asked about";
+    EXPECT_EQ(s.ports[1].remote, "FS1/LASER");
+    EXPECT_TRUE(s.changed);
+    EXPECT_EQ(d.permPorts[1], 1);
+    EXPECT_EQ(win(w, "LPT2:"), "FS1/LASER");
+    EXPECT_NE(win(w, "LPT2-OPTIONS"), "<none>");
 
-  ASSERT_EQ(captureConnect(d, s, 1, "FS1/LASER", true, asked.fn()), 0);
-  EXPECT_TRUE(asked.ids.empty()) << "a free port is not asked about";
-  EXPECT_EQ(s.ports[1].remote, "FS1/LASER");
-  EXPECT_TRUE(s.changed);
-  EXPECT_EQ(d.permPorts[1], 1);
-  EXPECT_EQ(win(w, "LPT2:"), "FS1/LASER");
-  EXPECT_NE(win(w, "LPT2-OPTIONS"), "<none>");
+    // Cancelled at the question: nothing changes.
+    asked.answer = false;
+    ASSERT_EQ(captureConnect(d, s, 1, "FS1/PLOTTER", true, asked.fn()), 0);
+    EXPECT_EQ(asked.ids, std::vector<uint16_t>{IDS_CAPTURE_CHANGE});
+    EXPECT_EQ(readPort(d, 1).remote, "FS1/LASER");
 
-  // Cancelled at the question: nothing changes.
-  asked.answer = false;
-  ASSERT_EQ(captureConnect(d, s, 1, "FS1/PLOTTER", true, asked.fn()), 0);
-  EXPECT_EQ(asked.ids, std::vector<uint16_t>{IDS_CAPTURE_CHANGE});
-  EXPECT_EQ(readPort(d, 1).remote, "FS1/LASER");
+    // Permanent ticked: the old keys go, the new ones are written.
+    ASSERT_TRUE(velm::writeProfileString("Network", "LPT2-OPTIONS", "stale", winIniPath(d)));
+    asked.answer = true;
+    ASSERT_EQ(captureConnect(d, s, 1, "FS1/PLOTTER", true, asked.fn()), 0);
+    EXPECT_EQ(readPort(d, 1).remote, "FS1/PLOTTER");
+    EXPECT_EQ(win(w, "LPT2:"), "FS1/PLOTTER");
+    EXPECT_NE(win(w, "LPT2-OPTIONS"), "stale");
+    EXPECT_EQ(d.permPorts[1], 1);
 
-  // Permanent ticked: the old keys go, the new ones are written.
-  ASSERT_TRUE(velm::writeProfileString("Network", "LPT2-OPTIONS", "stale", winIniPath(d)));
-  asked.answer = true;
-  ASSERT_EQ(captureConnect(d, s, 1, "FS1/PLOTTER", true, asked.fn()), 0);
-  EXPECT_EQ(readPort(d, 1).remote, "FS1/PLOTTER");
-  EXPECT_EQ(win(w, "LPT2:"), "FS1/PLOTTER");
-  EXPECT_NE(win(w, "LPT2-OPTIONS"), "stale");
-  EXPECT_EQ(d.permPorts[1], 1);
+    // A queue typed in another case or form is listed as the driver answers it, which the
+    // restore at the next start takes as already right.
+    ASSERT_EQ(captureConnect(d, s, 1, "\\\\fs1\\laser", true, asked.fn()), 0);
+    EXPECT_EQ(win(w, "LPT2:"), "FS1/LASER");
+    ASSERT_EQ(captureConnect(d, s, 1, "fs1/plotter", true, asked.fn()), 0);
+    EXPECT_EQ(win(w, "LPT2:"), "FS1/PLOTTER");
+    EXPECT_TRUE(restoreTable(d).empty());
 
-  // A queue typed in another case or form is listed as the driver answers it, which the
-  // restore at the next start takes as already right.
-  ASSERT_EQ(captureConnect(d, s, 1, "\\\\fs1\\laser", true, asked.fn()), 0);
-  EXPECT_EQ(win(w, "LPT2:"), "FS1/LASER");
-  ASSERT_EQ(captureConnect(d, s, 1, "fs1/plotter", true, asked.fn()), 0);
-  EXPECT_EQ(win(w, "LPT2:"), "FS1/PLOTTER");
-  EXPECT_TRUE(restoreTable(d).empty());
-
-  // Permanent not ticked: the port changes, the list keeps what it had.
-  ASSERT_EQ(captureConnect(d, s, 1, "FS1/LASER", false, asked.fn()), 0);
-  EXPECT_EQ(readPort(d, 1).remote, "FS1/LASER");
-  EXPECT_EQ(d.permPorts[1], 0);
-  EXPECT_EQ(win(w, "LPT2:"), "FS1/PLOTTER");
-  EXPECT_EQ(captureResult(s), WNET_SUCCESS);
+    // Permanent not ticked: the port changes, the list keeps what it had.
+    ASSERT_EQ(captureConnect(d, s, 1, "FS1/LASER", false, asked.fn()), 0);
+    EXPECT_EQ(readPort(d, 1).remote, "FS1/LASER");
+    EXPECT_EQ(d.permPorts[1], 0);
+    EXPECT_EQ(win(w, "LPT2:"), "FS1/PLOTTER");
+    EXPECT_EQ(captureResult(s), WNET_SUCCESS);
+  });
 }
 
 TEST(CaptureDialog, ButtonsTellTheirErrors) {
-  ServerWorkstation w(Mode::real);
-  Driver& d = *w.driver;
-  ASSERT_TRUE(loadDriver(d, 1));
-  CaptureState s;
-  refreshPorts(d, s.ports);
-  Asked asked;
-  // A stale table: LPT3 is listed as connected, the shell has no capture for it.
-  CaptureState stale = s;
-  stale.ports[2] = PortEntry{0, "FS1/LASER"};
-  const struct {
-    const char* what;
-    std::function<uint16_t()> press;
-    uint16_t message;
-  } cases[] = {
-      {"connect, no port", [&] { return captureConnect(d, s, kNoPort, "FS1/LASER", false, asked.fn()); },
-       IDS_CAPTURE_NO_PORT},
-      {"connect, no queue", [&] { return captureConnect(d, s, 0, "", false, asked.fn()); }, IDS_CAPTURE_NO_QUEUE},
-      {"connect, no such queue", [&] { return captureConnect(d, s, 0, "FS1/NOSUCH", true, asked.fn()); },
-       IDS_CAPTURE_ADD_FAILED},
-      {"connect, cancel fails", [&] { return captureConnect(d, stale, 2, "FS1/LASER", false, asked.fn()); },
-       IDS_CAPTURE_CANCEL_FAILED},
-      {"disconnect, cancel fails", [&] { return captureDisconnect(d, stale, 2, true, asked.fn()); },
-       IDS_CAPTURE_DISCONNECT_FAILED},
-      {"permanent, no port", [&] { return capturePermanent(d, s, kNoPort, true); },
-       IDS_CAPTURE_NO_PRINTER_PERMANENT},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.press(), c.message);
-  }
-  EXPECT_FALSE(s.changed);
-  EXPECT_EQ(captureResult(s), WNET_CANCELLED);
-  EXPECT_EQ(win(w, "LPT1:"), "<none>") << "a failed connect writes nothing";
-  EXPECT_EQ(win(w, "LPT1-OPTIONS"), "<none>");
+  withCapture(Mode::real, [](ServerWorkstation& w, Driver& d, CaptureState& s, Asked& asked) {
+    // A stale table: LPT3 is listed as connected, the shell has no capture for it.
+    CaptureState stale = s;
+    stale.ports[2] = PortEntry{0, "FS1/LASER"};
+    const struct {
+      const char* what;
+      std::function<uint16_t()> press;
+      uint16_t message;
+    } cases[] = {
+        {"connect, no port", [&] { return captureConnect(d, s, kNoPort, "FS1/LASER", false, asked.fn()); },
+         IDS_CAPTURE_NO_PORT},
+        {"connect, no queue", [&] { return captureConnect(d, s, 0, "", false, asked.fn()); }, IDS_CAPTURE_NO_QUEUE},
+        {"connect, no such queue", [&] { return captureConnect(d, s, 0, "FS1/NOSUCH", true, asked.fn()); },
+         IDS_CAPTURE_ADD_FAILED},
+        {"connect, cancel fails", [&] { return captureConnect(d, stale, 2, "FS1/LASER", false, asked.fn()); },
+         IDS_CAPTURE_CANCEL_FAILED},
+        {"disconnect, cancel fails", [&] { return captureDisconnect(d, stale, 2, true, asked.fn()); },
+         IDS_CAPTURE_DISCONNECT_FAILED},
+        {"permanent, no port", [&] { return capturePermanent(d, s, kNoPort, true); },
+         IDS_CAPTURE_NO_PRINTER_PERMANENT},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(c.press(), c.message);
+    }
+    EXPECT_FALSE(s.changed);
+    EXPECT_EQ(captureResult(s), WNET_CANCELLED);
+    EXPECT_EQ(win(w, "LPT1:"), "<none>") << "a failed connect writes nothing";
+    EXPECT_EQ(win(w, "LPT1-OPTIONS"), "<none>");
+  });
 }
 
 TEST(CaptureDialog, DisconnectAndPermanentKeepTheListInStep) {
-  ServerWorkstation w(Mode::standard);
-  Driver& d = *w.driver;
-  ASSERT_TRUE(loadDriver(d, 1));
-  CaptureState s;
-  refreshPorts(d, s.ports);
-  Asked asked;
-  ASSERT_EQ(captureConnect(d, s, 0, "FS1/LASER", false, asked.fn()), 0);
-  EXPECT_EQ(win(w, "LPT1:"), "<none>");
+  withCapture(Mode::standard, [](ServerWorkstation& w, Driver& d, CaptureState& s, Asked& asked) {
+    ASSERT_EQ(captureConnect(d, s, 0, "FS1/LASER", false, asked.fn()), 0);
+    EXPECT_EQ(win(w, "LPT1:"), "<none>");
 
-  // Ticked afterwards: both keys and the mark; unticked: both keys go.
-  ASSERT_EQ(capturePermanent(d, s, 0, true), 0);
-  EXPECT_EQ(win(w, "LPT1:"), "FS1/LASER");
-  EXPECT_NE(win(w, "LPT1-OPTIONS"), "<none>");
-  EXPECT_EQ(d.permPorts[0], 1);
-  EXPECT_TRUE(permanentBoxFor(d, s, 0));
-  ASSERT_EQ(capturePermanent(d, s, 0, false), 0);
-  EXPECT_EQ(win(w, "LPT1:"), "<none>");
-  EXPECT_EQ(win(w, "LPT1-OPTIONS"), "<none>");
-  EXPECT_EQ(d.permPorts[0], 0);
-  // Ticked on a port that is not connected: nothing is written.
-  ASSERT_EQ(capturePermanent(d, s, 1, true), 0);
-  EXPECT_EQ(win(w, "LPT2:"), "<none>");
+    // Ticked afterwards: both keys and the mark; unticked: both keys go.
+    ASSERT_EQ(capturePermanent(d, s, 0, true), 0);
+    EXPECT_EQ(win(w, "LPT1:"), "FS1/LASER");
+    EXPECT_NE(win(w, "LPT1-OPTIONS"), "<none>");
+    EXPECT_EQ(d.permPorts[0], 1);
+    EXPECT_TRUE(permanentBoxFor(d, s, 0));
+    ASSERT_EQ(capturePermanent(d, s, 0, false), 0);
+    EXPECT_EQ(win(w, "LPT1:"), "<none>");
+    EXPECT_EQ(win(w, "LPT1-OPTIONS"), "<none>");
+    EXPECT_EQ(d.permPorts[0], 0);
+    // Ticked on a port that is not connected: nothing is written.
+    ASSERT_EQ(capturePermanent(d, s, 1, true), 0);
+    EXPECT_EQ(win(w, "LPT2:"), "<none>");
 
-  ASSERT_EQ(capturePermanent(d, s, 0, true), 0);
-  asked.answer = false;
-  ASSERT_EQ(captureDisconnect(d, s, 0, true, asked.fn()), 0);
-  EXPECT_EQ(readPort(d, 0).remote, "FS1/LASER") << "cancelled at the question";
-  asked.answer = true;
-  ASSERT_EQ(captureDisconnect(d, s, 0, true, asked.fn()), 0);
-  EXPECT_EQ(asked.ids, (std::vector<uint16_t>{IDS_CAPTURE_DISCONNECT, IDS_CAPTURE_DISCONNECT}));
-  EXPECT_FALSE(readPort(d, 0).connected());
-  EXPECT_FALSE(s.ports[0].connected());
-  EXPECT_EQ(win(w, "LPT1:"), "<none>");
-  EXPECT_EQ(win(w, "LPT1-OPTIONS"), "<none>");
-  EXPECT_EQ(d.permPorts[0], 0);
-  EXPECT_TRUE(s.changed);
+    ASSERT_EQ(capturePermanent(d, s, 0, true), 0);
+    asked.answer = false;
+    ASSERT_EQ(captureDisconnect(d, s, 0, true, asked.fn()), 0);
+    EXPECT_EQ(readPort(d, 0).remote, "FS1/LASER") << "cancelled at the question";
+    asked.answer = true;
+    ASSERT_EQ(captureDisconnect(d, s, 0, true, asked.fn()), 0);
+    EXPECT_EQ(asked.ids, (std::vector<uint16_t>{IDS_CAPTURE_DISCONNECT, IDS_CAPTURE_DISCONNECT}));
+    EXPECT_FALSE(readPort(d, 0).connected());
+    EXPECT_FALSE(s.ports[0].connected());
+    EXPECT_EQ(win(w, "LPT1:"), "<none>");
+    EXPECT_EQ(win(w, "LPT1-OPTIONS"), "<none>");
+    EXPECT_EQ(d.permPorts[0], 0);
+    EXPECT_TRUE(s.changed);
 
-  // The box of a port not connected follows DefaultPermPrinter.
-  EXPECT_FALSE(permanentBoxFor(d, s, 0));
-  d.defaultPermPrinter = 1;
-  EXPECT_TRUE(permanentBoxFor(d, s, 0));
+    // The box of a port not connected follows DefaultPermPrinter.
+    EXPECT_FALSE(permanentBoxFor(d, s, 0));
+    d.defaultPermPrinter = 1;
+    EXPECT_TRUE(permanentBoxFor(d, s, 0));
+  });
 }
 
 }  // namespace

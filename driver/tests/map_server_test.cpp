@@ -20,13 +20,8 @@
 namespace bvdrv {
 namespace {
 
+using test::connectionOf;
 using test::ServerWorkstation;
-
-std::string connectionOf(Driver& d, const char* local) {
-  char remote[256] = {};
-  uint16_t size = sizeof remote;
-  return wnetGetConnection(d, local, remote, size) == WNET_SUCCESS ? remote : "-";
-}
 
 void setSearchDrives(Driver& d, std::vector<uint8_t> drives) {
   drives.resize(16, 0xFF);

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "form_file_fixture.h"
 #include "form_list.h"
 #include "network_options.h"
 #include "server_fixture.h"
@@ -13,26 +14,8 @@
 namespace bvdrv {
 namespace {
 
+using test::formFile;
 using test::ServerWorkstation;
-
-// A print definition file with one table at 125 and the forms in order.
-std::vector<uint8_t> printDefinitions(const std::vector<std::pair<std::string, uint8_t>>& forms) {
-  std::vector<uint8_t> f(125, 0);
-  f[121] = 125;
-  f.push_back(static_cast<uint8_t>(forms.size()));
-  f.push_back(static_cast<uint8_t>(forms.size() >> 8));
-  const std::size_t offsets = f.size();
-  f.resize(offsets + 4 * forms.size());
-  for (std::size_t i = 0; i < forms.size(); ++i) {
-    const auto at = static_cast<uint32_t>(f.size());
-    for (std::size_t b = 0; b < 4; ++b) f[offsets + 4 * i + b] = static_cast<uint8_t>(at >> (8 * b));
-    f.push_back(static_cast<uint8_t>(forms[i].first.size()));
-    f.insert(f.end(), forms[i].first.begin(), forms[i].first.end());
-    f.push_back(forms[i].second);
-    f.push_back(0);
-  }
-  return f;
-}
 
 TEST(OptionsOnAServer, TheServersVersion) {
   ServerWorkstation w(Mode::enhanced);
@@ -54,7 +37,7 @@ TEST(OptionsOnAServer, TheFormListIsReadThroughTheTemporaryDrive) {
     // Longer than one read of the driver, so that the file is read in pieces.
     std::vector<std::pair<std::string, uint8_t>> forms{{"PLAIN", 0}, {"LETTERHEAD", 3}};
     for (int i = 0; i < 400; ++i) forms.push_back({"FORM" + std::to_string(i), static_cast<uint8_t>(i)});
-    const std::vector<uint8_t> bytes = printDefinitions(forms);
+    const std::vector<uint8_t> bytes = formFile(forms);
     ASSERT_GT(bytes.size(), 4096u);
     std::ofstream(w.sys() / "PUBLIC" / "NET$PRN.DAT", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

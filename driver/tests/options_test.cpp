@@ -8,6 +8,7 @@
 
 #include "driver_fixture.h"
 #include "driver_strings.h"
+#include "form_file_fixture.h"
 #include "form_list.h"
 #include "network_options.h"
 #include "capture.h"
@@ -428,28 +429,9 @@ TEST(PrinterOptions, OkWritesTheFlagsAndOnlyAPermanentPortsOptionsKey) {
 
 // ---- NET$PRN.DAT
 
-std::vector<uint8_t> formFile(const std::vector<std::pair<std::string, uint8_t>>& forms) {
-  std::vector<uint8_t> f(200, 0);
-  const uint32_t table = 130;
-  f[121] = table;
-  f.resize(table);
-  f.push_back(static_cast<uint8_t>(forms.size()));
-  f.push_back(0);
-  const std::size_t offsets = f.size();
-  f.resize(offsets + 4 * forms.size());
-  for (std::size_t i = 0; i < forms.size(); ++i) {
-    const auto at = static_cast<uint32_t>(f.size());
-    for (std::size_t b = 0; b < 4; ++b) f[offsets + 4 * i + b] = static_cast<uint8_t>(at >> (8 * b));
-    f.push_back(static_cast<uint8_t>(forms[i].first.size()));
-    f.insert(f.end(), forms[i].first.begin(), forms[i].first.end());
-    f.push_back(forms[i].second);
-    f.push_back(0x42);
-  }
-  return f;
-}
-
 TEST(FormList, ParsesTheTableAndRefusesBadFilesSafely) {
-  const std::vector<uint8_t> good = formFile({{"PLAIN", 0}, {"LETTERHEAD", 3}, {"", 9}});
+  // The table at 130, every form's second byte 42h.
+  const std::vector<uint8_t> good = test::formFile({{"PLAIN", 0}, {"LETTERHEAD", 3}, {"", 9}}, 130, 0x42);
   std::vector<FormEntry> forms;
   ASSERT_EQ(parseFormList(good, forms), FormFile::listed);
   ASSERT_EQ(forms.size(), 3u);

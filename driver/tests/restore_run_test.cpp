@@ -16,13 +16,8 @@
 namespace bvdrv {
 namespace {
 
+using test::connectionOf;
 using test::ServerWorkstation;
-
-std::string connectionOf(Driver& d, const char* local) {
-  char remote[256] = {};
-  uint16_t size = sizeof remote;
-  return wnetGetConnection(d, local, remote, size) == WNET_SUCCESS ? remote : "-";
-}
 
 // A second server, FS2, that the workstation is not attached to.
 void addSecondServer(ServerWorkstation& w) {

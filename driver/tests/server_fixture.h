@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "connections.h"
 #include "driver_fixture.h"
+#include "errors.h"
 #include "network.h"
 #include "requests.h"
 #include "shell.h"
@@ -102,6 +104,13 @@ inline void putPrinterStrings(ServerWorkstation& w, std::array<uint8_t, 63>& fla
     flags[at + 3] = static_cast<uint8_t>(seg >> 8);
     off = 0x40;
   }
+}
+
+// What WNETGETCONNECTION answers for the device `local` ("-" when it fails).
+inline std::string connectionOf(Driver& d, const char* local) {
+  char remote[256] = {};
+  uint16_t size = sizeof remote;
+  return wnetGetConnection(d, local, remote, size) == WNET_SUCCESS ? remote : "-";
 }
 
 // The jobs waiting in a queue, in order.

@@ -9,6 +9,7 @@
 #include "attach_dialogs.h"
 #include "brivane_main.h"
 #include "capture.h"
+#include "dialog_text.h"
 #include "dialogs.h"
 #include "driver_strings.h"
 #include "errors.h"
@@ -50,31 +51,6 @@ QueueDialog* queueOf(HWND dialog) {
   return reinterpret_cast<QueueDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
 
-std::string windowText(HWND w) {
-  const int length = GetWindowTextLengthA(w);
-  std::vector<char> buffer(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
-  GetWindowTextA(w, buffer.data(), length + 1);
-  return buffer.data();
-}
-
-std::string listText(HWND list, LRESULT index) {
-  const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (length == LB_ERR) return {};
-  std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
-  SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
-  return buffer.data();
-}
-
-void enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
-
-bool askOkCancel(HWND dialog, Driver& d, uint16_t id) {
-  return showDriverMessage(d, reinterpret_cast<Window>(dialog), 0, kMbOkCancel | kMbIconInformation, id) == kIdOk;
-}
-
-void tellError(HWND dialog, Driver& d, uint16_t id) {
-  if (id != 0) showDriverMessage(d, reinterpret_cast<Window>(dialog), 1, kMbOk | kMbIconError, id);
-}
-
 // ---- CAPTURE
 
 int selectedPort(HWND dialog) {
@@ -87,12 +63,8 @@ void fillQueues(HWND dialog, Driver& d) {
   HWND combo = GetDlgItem(dialog, IDC_CAPTURE_QUEUE);
   const std::string previous = windowText(combo);
   Hourglass wait;
-  SendMessageA(combo, WM_SETREDRAW, FALSE, 0);
-  SendMessageA(combo, CB_RESETCONTENT, 0, 0);
   const std::vector<std::string> queues = captureQueueList(d);
-  for (const std::string& q : queues) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(q.c_str()));
-  SendMessageA(combo, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(combo, nullptr, TRUE);
+  fillCombo(combo, queues);
   if (keptSelection(queues, previous) >= 0) {
     const LRESULT at =
         SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(previous.c_str()));
@@ -255,23 +227,17 @@ INT_PTR captureCommand(HWND dialog, Driver& d, CaptureDialog& c, WORD id, WORD c
     case IDC_BROWSE_DETACH: captureServers(dialog, d, c, false); return TRUE;
     case IDC_CAPTURE_CLOSE:
     case IDCANCEL: captureEnd(dialog, c); return TRUE;
-    case IDC_HELP_BUTTON: showDialogHelp(dialog, kHelpCapture); return TRUE;
     default: return FALSE;
   }
 }
 
 // ---- BROWQUE
 
+// Logged in nowhere, no server is listed.
 void fillServers(HWND dialog, Driver& d) {
-  HWND list = GetDlgItem(dialog, IDC_BROWQUE_SERVERS);
-  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-  SendMessageA(list, LB_RESETCONTENT, 0, 0);
   SendDlgItemMessageA(dialog, IDC_BROWQUE_QUEUES, LB_RESETCONTENT, 0, 0);
-  if (!currentUser(d).empty()) {
-    for (const std::string& s : attachedServers(d)) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
-  }
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(list, nullptr, TRUE);
+  fillList(GetDlgItem(dialog, IDC_BROWQUE_SERVERS),
+           currentUser(d).empty() ? std::vector<std::string>() : attachedServers(d));
 }
 
 std::string selectedServer(HWND dialog) {
@@ -284,13 +250,8 @@ void queueServerChosen(HWND dialog, Driver& d) {
   const std::string server = selectedServer(dialog);
   if (server.empty()) return;
   SetDlgItemTextA(dialog, IDC_BROWQUE_PATH, (server + "/").c_str());
-  HWND list = GetDlgItem(dialog, IDC_BROWQUE_QUEUES);
   Hourglass wait;
-  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-  SendMessageA(list, LB_RESETCONTENT, 0, 0);
-  for (const std::string& q : readableQueues(d, server)) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(q.c_str()));
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(list, nullptr, TRUE);
+  fillList(GetDlgItem(dialog, IDC_BROWQUE_QUEUES), readableQueues(d, server));
 }
 
 void queueChosen(HWND dialog) {
@@ -333,7 +294,6 @@ INT_PTR queueCommand(HWND dialog, Driver& d, QueueDialog& q, WORD id, WORD code)
     case IDCANCEL: EndDialog(dialog, 0); return TRUE;
     case IDC_BROWSE_ATTACH: queueServers(dialog, d, true); return TRUE;
     case IDC_BROWSE_DETACH: queueServers(dialog, d, false); return TRUE;
-    case IDC_HELP_BUTTON: showDialogHelp(dialog, kHelpBrowseQueue); return TRUE;
     default: return FALSE;
   }
 }
@@ -387,6 +347,7 @@ INT_PTR CALLBACK PRINTCONDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARA
   }
   CaptureDialog* c = captureOf(dialog);
   if (!c) return FALSE;
+  if (answerHelp(dialog, message, wParam, kHelpCapture)) return TRUE;
   switch (message) {
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
@@ -397,9 +358,6 @@ INT_PTR CALLBACK PRINTCONDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARA
     }
     case WM_COMMAND: return captureCommand(dialog, *d, *c, LOWORD(wParam), HIWORD(wParam));
     case WM_CLOSE: captureEnd(dialog, *c); return TRUE;
-    case WM_HELP:
-    case kHelpMessage: showDialogHelp(dialog, kHelpCapture); return TRUE;
-    case WM_DESTROY: quitDialogHelp(); return FALSE;
     default: return FALSE;
   }
 }
@@ -418,12 +376,10 @@ INT_PTR CALLBACK QUEUEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM l
   }
   QueueDialog* q = queueOf(dialog);
   if (!q) return FALSE;
+  if (answerHelp(dialog, message, wParam, kHelpBrowseQueue)) return TRUE;
   switch (message) {
     case WM_COMMAND: return queueCommand(dialog, *d, *q, LOWORD(wParam), HIWORD(wParam));
     case WM_CLOSE: EndDialog(dialog, 0); return TRUE;
-    case WM_HELP:
-    case kHelpMessage: showDialogHelp(dialog, kHelpBrowseQueue); return TRUE;
-    case WM_DESTROY: quitDialogHelp(); return FALSE;
     default: return FALSE;
   }
 }

@@ -10,6 +10,7 @@
 #include "brivane_main.h"
 #include "attach_dialogs.h"
 #include "browse_dialog.h"
+#include "dialog_text.h"
 #include "dialogs.h"
 #include "driver_strings.h"
 #include "errors.h"
@@ -26,38 +27,6 @@ LRESULT CALLBACK KEYBOARDDIREDITPROC(HWND list, UINT message, WPARAM wParam, LPA
 namespace bvdrv {
 namespace win {
 namespace {
-
-std::string itemText(HWND dialog, int id, int room) {
-  std::vector<char> buffer(static_cast<std::size_t>(room) + 1, '\0');
-  GetDlgItemTextA(dialog, id, buffer.data(), room + 1);
-  return buffer.data();
-}
-
-std::string listText(HWND list, LRESULT index) {
-  const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (length == LB_ERR) return {};
-  std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
-  SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
-  return buffer.data();
-}
-
-void fillList(HWND list, const std::vector<std::string>& items) {
-  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-  SendMessageA(list, LB_RESETCONTENT, 0, 0);
-  for (const std::string& s : items) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(list, nullptr, TRUE);
-}
-
-void enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
-
-bool confirm(Driver& d, HWND dialog, uint16_t id) {
-  return showDriverMessage(d, reinterpret_cast<Window>(dialog), 0, kMbOkCancel | kMbIconInformation, id) == kIdOk;
-}
-
-void tellError(Driver& d, HWND dialog, uint16_t id) {
-  if (id != 0) showDriverMessage(d, reinterpret_cast<Window>(dialog), 1, kMbOk | kMbIconError, id);
-}
 
 // ---- MAP (DWLP_USER: the MapState of runMapDialog)
 struct MapState {
@@ -210,17 +179,17 @@ void mapMap(HWND dialog, Driver& d, MapState& s) {
   const MapOutcome out =
       mapDrive(d, s.table, selectedDrive(dialog), itemText(dialog, IDC_MAP_PATH, 256),
                IsDlgButtonChecked(dialog, IDC_MAP_PERMANENT) == BST_CHECKED,
-               [&](uint16_t id) { return confirm(d, dialog, id); });
+               [&](uint16_t id) { return askOkCancel(dialog, d, id); });
   if (out.changed) s.changed = true;
-  tellError(d, dialog, out.message);
+  tellError(dialog, d, out.message);
   mapRefresh(dialog, d, s);
 }
 
 void mapDeleteButton(HWND dialog, Driver& d, MapState& s) {
   const MapOutcome out = mapDelete(d, s.table, selectedDrive(dialog),
                                    IsDlgButtonChecked(dialog, IDC_MAP_PERMANENT) == BST_CHECKED,
-                                   [&](uint16_t id) { return confirm(d, dialog, id); });
-  tellError(d, dialog, out.message);
+                                   [&](uint16_t id) { return askOkCancel(dialog, d, id); });
+  tellError(dialog, d, out.message);
   if (!out.changed) return;
   s.changed = true;
   mapRefresh(dialog, d, s);
@@ -230,7 +199,7 @@ void mapDeleteButton(HWND dialog, Driver& d, MapState& s) {
 
 void mapPermanent(HWND dialog, Driver& d, MapState& s) {
   const int drive = selectedDrive(dialog);
-  tellError(d, dialog,
+  tellError(dialog, d,
             setPermanent(d, s.table, drive, IsDlgButtonChecked(dialog, IDC_MAP_PERMANENT) == BST_CHECKED));
   if (drive >= 0) SendDlgItemMessageA(dialog, IDC_MAP_LIST, LB_SETCURSEL, static_cast<WPARAM>(drive), 0);
   InvalidateRect(GetDlgItem(dialog, IDC_MAP_LIST), nullptr, TRUE);
@@ -243,20 +212,20 @@ void mapBrowse(HWND dialog, Driver& d) {
   if (result == WNET_SUCCESS) {
     SetDlgItemTextA(dialog, IDC_MAP_PATH, ("[" + path + "]").c_str());
   } else if (result == WNET_OUT_OF_MEMORY) {
-    tellError(d, dialog, IDS_RESTORE_NO_MEMORY);
+    tellError(dialog, d, IDS_RESTORE_NO_MEMORY);
   }
 }
 
 void mapSetRoot(HWND dialog, Driver& d) {
   const std::string field = itemText(dialog, IDC_MAP_PATH, 256);
   if (field.empty()) {
-    tellError(d, dialog, IDS_MAP_NO_PATH);
+    tellError(dialog, d, IDS_MAP_NO_PATH);
     return;
   }
   DWORD start = 0, end = 0;
   SendDlgItemMessageA(dialog, IDC_MAP_PATH, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                       reinterpret_cast<LPARAM>(&end));
-  if (start == 0 && !confirm(d, dialog, IDS_MAP_ROOT_QUESTION)) return;
+  if (start == 0 && !askOkCancel(dialog, d, IDS_MAP_ROOT_QUESTION)) return;
   SetDlgItemTextA(dialog, IDC_MAP_PATH, setRootText(field, start).c_str());
 }
 
@@ -354,9 +323,9 @@ void press(HWND dialog, int id) {
 
 void showBrowseButtons(HWND dialog, Driver& d, int firstList, int secondList) {
   const BrowseButtons b = browseButtons(d);
-  EnableWindow(GetDlgItem(dialog, IDC_BROWSE_ATTACH), b.attach);
-  EnableWindow(GetDlgItem(dialog, IDC_BROWSE_DETACH), b.detach);
-  EnableWindow(GetDlgItem(dialog, IDOK), b.loggedIn);
+  enable(dialog, IDC_BROWSE_ATTACH, b.attach);
+  enable(dialog, IDC_BROWSE_DETACH, b.detach);
+  enable(dialog, IDOK, b.loggedIn);
   if (!b.loggedIn) {
     // Nothing to browse until the user attaches and logs in somewhere.
     SendDlgItemMessageA(dialog, firstList, LB_RESETCONTENT, 0, 0);
@@ -406,6 +375,7 @@ extern "C" INT_PTR CALLBACK MAPDLGPROC(HWND dialog, UINT message, WPARAM wParam,
   }
   MapState* s = mapState(dialog);
   if (!s) return FALSE;
+  if (answerHelp(dialog, message, wParam, kHelpMap)) return TRUE;
   switch (message) {
     case WM_MEASUREITEM:
       if (wParam != IDC_MAP_LIST) break;
@@ -442,16 +412,8 @@ extern "C" INT_PTR CALLBACK MAPDLGPROC(HWND dialog, UINT message, WPARAM wParam,
         case IDC_MAP_SETROOT: mapSetRoot(dialog, *d); return TRUE;
         case IDC_MAP_CLOSE:
         case IDCANCEL: mapClose(dialog, *s); return TRUE;
-        case IDC_HELP_BUTTON: showDialogHelp(dialog, kHelpMap); return TRUE;
         default: break;
       }
-      break;
-    case WM_HELP:
-    case kHelpMessage:
-      showDialogHelp(dialog, kHelpMap);
-      return TRUE;
-    case WM_DESTROY:
-      quitDialogHelp();
       break;
     default:
       break;
@@ -465,6 +427,7 @@ extern "C" INT_PTR CALLBACK CONNDLGPROC(HWND dialog, UINT message, WPARAM wParam
   if (message == WM_INITDIALOG) return browseInit(dialog, *d, reinterpret_cast<BrowseState*>(lParam));
   BrowseState* s = browseState(dialog);
   if (!s) return FALSE;
+  if (answerHelp(dialog, message, wParam, kHelpBrowseVolumes)) return TRUE;
   switch (message) {
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
@@ -482,16 +445,8 @@ extern "C" INT_PTR CALLBACK CONNDLGPROC(HWND dialog, UINT message, WPARAM wParam
           return TRUE;
         case IDC_BROWSE_ATTACH: browseServers(dialog, *d, *s, true); return TRUE;
         case IDC_BROWSE_DETACH: browseServers(dialog, *d, *s, false); return TRUE;
-        case IDC_HELP_BUTTON: showDialogHelp(dialog, kHelpBrowseVolumes); return TRUE;
         default: break;
       }
-      break;
-    case WM_HELP:
-    case kHelpMessage:
-      showDialogHelp(dialog, kHelpBrowseVolumes);
-      return TRUE;
-    case WM_DESTROY:
-      quitDialogHelp();
       break;
     default:
       break;

@@ -6,6 +6,7 @@
 
 #include "attach_dialogs.h"
 #include "brivane_main.h"
+#include "dialog_text.h"
 #include "driver_help.h"
 #include "driver_strings.h"
 #include "resource.h"
@@ -20,12 +21,6 @@ namespace {
 // (driver/help.txt), shown in the driver's help window.
 const velm::win::HelpBook kDriverHelp{"BrivaneHelp", "Brivane Help", &driverHelpTopics};
 
-std::string itemText(HWND dialog, int id, int room) {
-  std::vector<char> buffer(static_cast<std::size_t>(room) + 1, '\0');
-  GetDlgItemTextA(dialog, id, buffer.data(), room + 1);
-  return buffer.data();
-}
-
 std::string comboSelection(HWND dialog, LRESULT& index) {
   index = SendDlgItemMessageA(dialog, IDC_SERVER, CB_GETCURSEL, 0, 0);
   if (index == CB_ERR) return {};
@@ -34,21 +29,6 @@ std::string comboSelection(HWND dialog, LRESULT& index) {
   SendDlgItemMessageA(dialog, IDC_SERVER, CB_GETLBTEXT, static_cast<WPARAM>(index),
                       reinterpret_cast<LPARAM>(buffer.data()));
   return buffer.data();
-}
-
-void fillCombo(HWND dialog, const std::vector<std::string>& names) {
-  HWND combo = GetDlgItem(dialog, IDC_SERVER);
-  SendMessageA(combo, WM_SETREDRAW, FALSE, 0);
-  for (const std::string& n : names) {
-    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n.c_str()));
-  }
-  SendMessageA(combo, WM_SETREDRAW, TRUE, 0);
-}
-
-std::string text(Driver& d, uint16_t id) {
-  std::string t;
-  d.platform.loadString(id, t, 256);
-  return t;
 }
 
 // ---- NOLOAD
@@ -70,7 +50,7 @@ void attachInit(HWND dialog, Driver& d) {
   centerWindow(dialog, nullptr);
   const std::string user = currentUser(d);
   SetWindowLongPtrA(dialog, DWLP_USER, user.empty() ? 0 : 1);
-  fillCombo(dialog, attachServerList(d, !user.empty()));
+  fillCombo(GetDlgItem(dialog, IDC_SERVER), attachServerList(d, !user.empty()));
   SetDlgItemTextA(dialog, IDC_USER, user.c_str());
 }
 
@@ -104,7 +84,7 @@ void attachOk(HWND dialog, Driver& d) {
     return;
   }
   MessageBeep(0);
-  MessageBoxA(dialog, text(d, message).c_str(), text(d, IDS_WARNING).c_str(), MB_OK | MB_ICONHAND);
+  MessageBoxA(dialog, driverText(d, message).c_str(), driverText(d, IDS_WARNING).c_str(), MB_OK | MB_ICONHAND);
 }
 
 // ---- DETACH
@@ -112,7 +92,7 @@ void detachInit(HWND dialog, Driver& d) {
   centerWindow(dialog, nullptr);
   std::vector<std::string> names;
   for (const DetachEntry& e : detachServerList(d, !currentUser(d).empty())) names.push_back(e.name);
-  fillCombo(dialog, names);
+  fillCombo(GetDlgItem(dialog, IDC_SERVER), names);
 }
 
 void detachOk(HWND dialog, Driver& d) {
@@ -141,7 +121,23 @@ void showDialogHelp(HWND dialog, DWORD context) {
   velm::win::showHelp(kDriverHelp, dialog, static_cast<int>(context));
 }
 
-void quitDialogHelp() { velm::win::closeHelp(kDriverHelp); }
+bool answerHelp(HWND dialog, UINT message, WPARAM wParam, uint32_t context) {
+  switch (message) {
+    case WM_COMMAND:
+      if (LOWORD(wParam) != IDC_HELP_BUTTON) return false;
+      break;
+    case WM_HELP:
+    case kHelpMessage:
+      break;
+    case WM_DESTROY:
+      velm::win::closeHelp(kDriverHelp);
+      return false;
+    default:
+      return false;
+  }
+  showDialogHelp(dialog, context);
+  return true;
+}
 
 INT_PTR runAttachDialog(HWND owner) {
   return DialogBoxParamA(instance(), "ATTACH", owner, ATTACHDLGPROC, 0);
@@ -157,9 +153,10 @@ namespace {
 // by their context (the Help button, F1) with the help window closed at the end.
 using ServerDialogStep = void (*)(HWND, Driver&);
 INT_PTR routeServerDialog(HWND dialog, UINT message, WPARAM wParam, ServerDialogStep init,
-                          ServerDialogStep ok, DWORD helpContext) {
+                          ServerDialogStep ok, uint32_t helpContext) {
   Driver* d = driver();
   if (!d) return FALSE;
+  if (answerHelp(dialog, message, wParam, helpContext)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       init(dialog, *d);
@@ -168,16 +165,8 @@ INT_PTR routeServerDialog(HWND dialog, UINT message, WPARAM wParam, ServerDialog
       switch (LOWORD(wParam)) {
         case IDOK: ok(dialog, *d); return TRUE;
         case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-        case IDC_HELP_BUTTON: showDialogHelp(dialog, helpContext); return TRUE;
         default: break;
       }
-      break;
-    case WM_HELP:
-    case kHelpMessage:
-      showDialogHelp(dialog, helpContext);
-      return TRUE;
-    case WM_DESTROY:
-      quitDialogHelp();
       break;
     default:
       break;

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "driver.h"
@@ -16,14 +17,18 @@ struct NoLoadState {
   bool disable;
 };
 
-// The driver's help (BRIVANE.HLP, the driver's help book) at a dialog's context, and its
-// quit when the dialog goes.
+// The driver's help (BRIVANE.HLP, the driver's help book) at a dialog's context.
 void showDialogHelp(HWND dialog, DWORD context);
-void quitDialogHelp();
 
 // The message the help filter posts to a dialog for F1 (the Help button's id); every
 // driver dialog answers it, and its Help button, with its help context.
 constexpr UINT kHelpMessage = 0x0900;
+
+// The help part of a driver dialog procedure with a Help button: the button, the help
+// filter's kHelpMessage and WM_HELP show the help at `context`, and give true (the
+// procedure answers TRUE). WM_DESTROY closes the help window and gives false, so that the
+// procedure goes on with its own end; everything else gives false untouched.
+bool answerHelp(HWND dialog, UINT message, WPARAM wParam, uint32_t context);
 
 // The help filter (HELPFILTERFUNC, a message filter of this thread) while a driver dialog
 // runs: installed by the first holder (the QUICK menu or a WNet dialog entry point) and

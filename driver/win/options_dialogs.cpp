@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "brivane_main.h"
+#include "dialog_text.h"
 #include "dialogs.h"
 #include "driver_strings.h"
 #include "errors.h"
@@ -37,23 +38,9 @@ constexpr char kCaptionBrivane[] = "BRIVANE";
 constexpr char kNoDialogText[] = "Insufficient memory to perform the selected operation";
 constexpr char kOldEditProc[] = "BrivaneOldEditProc";
 
-std::string text(Driver& d, uint16_t id) {
-  std::string t;
-  d.platform.loadString(id, t, 256);
-  return t;
-}
-
-std::string itemText(HWND dialog, int id, int room = 255) {
-  std::vector<char> buffer(static_cast<std::size_t>(room) + 1, '\0');
-  GetDlgItemTextA(dialog, id, buffer.data(), room + 1);
-  return buffer.data();
-}
-
 bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 void check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
-
-void enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
 
 // The field that belongs to a spin control of either dialog.
 struct SpinField {
@@ -193,12 +180,12 @@ bool deviceSave(HWND dialog, Driver& d) {
   if (!state || !state->changed) return true;
   const NetworkOptions o = deviceControls(dialog);
   if (const uint16_t notice = restartNotice(d, o, state->start)) {
-    MessageBoxA(dialog, text(d, notice).c_str(), kCaptionBrivane, MB_OK | MB_ICONINFORMATION);
+    MessageBoxA(dialog, driverText(d, notice).c_str(), kCaptionBrivane, MB_OK | MB_ICONINFORMATION);
   }
   OptionNumber field = OptionNumber::maxJobs;
   uint16_t message = 0;
   if (!checkNetworkOptions(o, field, message)) {
-    MessageBoxA(dialog, text(d, message).c_str(), text(d, IDS_OPTIONS_CONTROL_ERROR).c_str(),
+    MessageBoxA(dialog, driverText(d, message).c_str(), driverText(d, IDS_OPTIONS_CONTROL_ERROR).c_str(),
                 MB_OK | MB_ICONHAND);
     HWND edit = GetDlgItem(dialog, fieldControl(field));
     SetFocus(edit);
@@ -218,7 +205,7 @@ void deviceOk(HWND dialog, Driver& d) {
 void deviceClose(HWND dialog, Driver& d) {
   DeviceState* state = deviceState(dialog);
   if (state && state->changed &&
-      MessageBoxA(dialog, text(d, IDS_OPTIONS_SAVE_QUESTION).c_str(), kCaptionBrivane, MB_YESNO) == IDYES) {
+      MessageBoxA(dialog, driverText(d, IDS_OPTIONS_SAVE_QUESTION).c_str(), kCaptionBrivane, MB_YESNO) == IDYES) {
     deviceOk(dialog, d);
     return;
   }
@@ -231,7 +218,6 @@ void deviceCommand(HWND dialog, Driver& d, WPARAM wParam) {
     case IDOK: deviceOk(dialog, d); return;
     case IDCANCEL:
     case IDC_DEVICE_CANCEL: EndDialog(dialog, 0); return;
-    case IDC_HELP_BUTTON: showDialogHelp(dialog, kHelpNetworkOptions); return;
     case IDC_DEVICE_MESSAGES_ON:
     case IDC_DEVICE_MESSAGES_OFF:
     case IDC_DEVICE_SHARE_HANDLES:
@@ -291,7 +277,7 @@ void showTimeout(HWND dialog, bool on, const std::string& text) {
 void showBanner(HWND dialog, Driver& d, bool on, const std::string& bannerText, const std::string& name) {
   SetDlgItemTextA(dialog, IDC_FLAGS_BANNER_TEXT, bannerText.c_str());
   SetDlgItemTextA(dialog, IDC_FLAGS_BANNER_NAME, name.c_str());
-  SetDlgItemTextA(dialog, IDC_FLAGS_BANNER_NOTE, on ? text(d, IDS_FLAGS_BANNER_NOTE).c_str() : "");
+  SetDlgItemTextA(dialog, IDC_FLAGS_BANNER_NOTE, on ? driverText(d, IDS_FLAGS_BANNER_NOTE).c_str() : "");
   enable(dialog, IDC_FLAGS_BANNER_TEXT, on);
   enable(dialog, IDC_FLAGS_BANNER_NAME, on);
 }
@@ -467,7 +453,6 @@ void flagsCommand(HWND dialog, Driver& d, WPARAM wParam) {
   switch (id) {
     case IDOK: flagsOk(dialog, d); return;
     case IDCANCEL: EndDialog(dialog, 0); return;
-    case IDC_HELP_BUTTON: showDialogHelp(dialog, kHelpPrinterOptions); return;
     case IDC_FLAGS_COPIES:
     case IDC_FLAGS_TAB_SIZE:
     case IDC_FLAGS_TIMEOUT_SECONDS:
@@ -537,6 +522,7 @@ WORD WINAPI WNETDEVICEMODE(HWND owner) {
 INT_PTR CALLBACK DEVICEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   Driver* d = driver();
   if (!d) return FALSE;
+  if (answerHelp(dialog, message, wParam, kHelpNetworkOptions)) return TRUE;
   int stepped = 0;
   switch (message) {
     case WM_INITDIALOG:
@@ -548,13 +534,6 @@ INT_PTR CALLBACK DEVICEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     case WM_CLOSE:
       deviceClose(dialog, *d);
       return TRUE;
-    case WM_HELP:
-    case kHelpMessage:
-      showDialogHelp(dialog, kHelpNetworkOptions);
-      return TRUE;
-    case WM_DESTROY:
-      quitDialogHelp();
-      return FALSE;
     default:
       if (spinNotice(dialog, message, wParam, lParam, stepped)) {
         if (stepped != 0) {
@@ -569,6 +548,7 @@ INT_PTR CALLBACK DEVICEDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 INT_PTR CALLBACK FLAGSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   Driver* d = driver();
   if (!d) return FALSE;
+  if (answerHelp(dialog, message, wParam, kHelpPrinterOptions)) return TRUE;
   int stepped = 0;
   switch (message) {
     case WM_INITDIALOG:
@@ -577,13 +557,6 @@ INT_PTR CALLBACK FLAGSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_COMMAND:
       flagsCommand(dialog, *d, wParam);
       return TRUE;
-    case WM_HELP:
-    case kHelpMessage:
-      showDialogHelp(dialog, kHelpPrinterOptions);
-      return TRUE;
-    case WM_DESTROY:
-      quitDialogHelp();
-      return FALSE;
     case WM_NCDESTROY: {
       std::unique_ptr<FlagsState> gone(flagsState(dialog));
       SetWindowLongPtrA(dialog, DWLP_USER, 0);

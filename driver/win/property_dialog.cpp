@@ -8,6 +8,7 @@
 #include <string>
 
 #include "brivane_main.h"
+#include "dialog_text.h"
 #include "dialogs.h"
 #include "driver_strings.h"
 #include "errors.h"
@@ -41,25 +42,20 @@ PropertyRun* runOf(HWND dialog) {
   return reinterpret_cast<PropertyRun*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
 
-std::string loaded(Driver& d, uint16_t id) {
-  std::string t;
-  d.platform.loadString(id, t, 256);
-  return t;
-}
-
-void tellError(Driver& d, HWND owner, uint16_t id) {
+// PROPERTY's errors are system modal, unlike the other dialogs' (tellError).
+void tellModalError(Driver& d, HWND owner, uint16_t id) {
   showDriverMessage(d, reinterpret_cast<Window>(owner), 1, kMbOk | kMbIconError | kMbSystemModal, id);
 }
 
 void showCaption(HWND dialog, Driver& d, const PropertySession& s) {
   char buffer[300];
   if (s.several()) {
-    SetWindowTextA(dialog, loaded(d, IDS_PROPERTY_CAPTION_SEVERAL).c_str());
-    std::snprintf(buffer, sizeof buffer, loaded(d, IDS_PROPERTY_COUNT).c_str(),
+    SetWindowTextA(dialog, driverText(d, IDS_PROPERTY_CAPTION_SEVERAL).c_str());
+    std::snprintf(buffer, sizeof buffer, driverText(d, IDS_PROPERTY_COUNT).c_str(),
                   static_cast<int>(s.selection().names.size()));
     SetDlgItemTextA(dialog, IDC_PROPERTY_NAME, buffer);
   } else {
-    std::snprintf(buffer, sizeof buffer, loaded(d, IDS_PROPERTY_CAPTION).c_str(),
+    std::snprintf(buffer, sizeof buffer, driverText(d, IDS_PROPERTY_CAPTION).c_str(),
                   s.selection().displayName.c_str());
     SetWindowTextA(dialog, buffer);
     SetDlgItemTextA(dialog, IDC_PROPERTY_NAME, s.selection().displayName.c_str());
@@ -74,7 +70,7 @@ void showStates(HWND dialog, const PropertySession& s) {
     // 0, 1, 2 are BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE.
     CheckDlgButton(dialog, kAttributeControls[i], static_cast<UINT>(states[i]));
     const bool enabled = editable && (applicable & attributeTable()[i].attribute) != 0;
-    EnableWindow(GetDlgItem(dialog, kAttributeControls[i]), enabled);
+    enable(dialog, kAttributeControls[i], enabled);
   }
 }
 
@@ -99,7 +95,7 @@ void propertyInit(HWND dialog, Driver& d, PropertyRun* run) {
     failure = run->session.open(run->text);
   }
   if (failure != 0) {
-    tellError(d, dialog, failure);
+    tellModalError(d, dialog, failure);
     EndDialog(dialog, 0);
     return;
   }
@@ -126,7 +122,7 @@ void propertyOk(HWND dialog, Driver& d, PropertyRun* run) {
       Hourglass wait;
       failure = run->session.save(states);
     }
-    if (failure != 0) tellError(d, dialog, failure);
+    if (failure != 0) tellModalError(d, dialog, failure);
   }
   EndDialog(dialog, 1);
 }
@@ -174,7 +170,7 @@ WORD WINAPI WNETPROPERTYDIALOG(HWND owner, WORD button, WORD /*kind*/, LPSTR nam
   {
     HelpFilterScope helpKey;
     if (button == 0 && runPropertyDialog(owner, *d, text) == -1) {
-      tellError(*d, owner, IDS_PROPERTY_CANNOT_OPEN);
+      tellModalError(*d, owner, IDS_PROPERTY_CANNOT_OPEN);
       result = WNET_OUT_OF_MEMORY;
     }
   }
@@ -185,6 +181,7 @@ WORD WINAPI WNETPROPERTYDIALOG(HWND owner, WORD button, WORD /*kind*/, LPSTR nam
 INT_PTR CALLBACK PROPERTYDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   Driver* d = driver();
   if (!d) return FALSE;
+  if (answerHelp(dialog, message, wParam, kHelpProperty)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       propertyInit(dialog, *d, reinterpret_cast<PropertyRun*>(lParam));
@@ -201,18 +198,10 @@ INT_PTR CALLBACK PROPERTYDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARA
           if (run) propertyOk(dialog, *d, run);
           return TRUE;
         case IDCANCEL: EndDialog(dialog, 0); return TRUE;
-        case IDC_HELP_BUTTON: showDialogHelp(dialog, kHelpProperty); return TRUE;
         default: break;
       }
       break;
     }
-    case WM_HELP:
-    case kHelpMessage:
-      showDialogHelp(dialog, kHelpProperty);
-      return TRUE;
-    case WM_DESTROY:
-      quitDialogHelp();
-      break;
     default:
       break;
   }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "brivane_main.h"
+#include "dialog_text.h"
 #include "dialogs.h"
 #include "driver_strings.h"
 #include "quick.h"
@@ -62,13 +63,12 @@ void quickCommand(HWND dialog, Driver&, int id) {
     case IDC_QUICK_HOTKEY: runHotKeyDialog(dialog); break;
     case IDC_QUICK_CLOSE: EndDialog(dialog, 1); break;
     case IDCANCEL: EndDialog(dialog, 0); break;
-    case IDC_HELP_BUTTON: showDialogHelp(dialog, kHelpQuick); break;
     default: break;
   }
 }
 
+// After answerHelp closed the help window.
 void quickDestroy(Driver& d) {
-  quitDialogHelp();
   quickHelpFilter.reset();
   d.quickMenuOpen = false;
 }
@@ -91,7 +91,7 @@ void hotKeyDisableToggled(HWND dialog) {
   const bool disable = IsDlgButtonChecked(dialog, IDC_HOTKEY_DISABLE) == BST_CHECKED;
   const int selected = hotKeyButton(selectedKey(dialog));
   for (int id = IDC_HOTKEY_F1; id <= IDC_HOTKEY_F12; ++id) {
-    EnableWindow(GetDlgItem(dialog, id), !disable);
+    enable(dialog, id, !disable);
   }
   if (selected) CheckDlgButton(dialog, selected, disable ? BST_UNCHECKED : BST_CHECKED);
 }
@@ -115,7 +115,6 @@ void hotKeyCommand(HWND dialog, Driver& d, int id) {
     case IDC_HOTKEY_DISABLE: hotKeyDisableToggled(dialog); break;
     case IDOK: hotKeyOk(dialog, d); break;
     case IDCANCEL: EndDialog(dialog, 0); break;
-    case IDC_HELP_BUTTON: showDialogHelp(dialog, kHelpHotKey); break;
     default: break;
   }
 }
@@ -141,11 +140,11 @@ extern "C" {
 INT_PTR CALLBACK QUICKDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   Driver* d = driver();
   if (!d) return FALSE;
+  if (answerHelp(dialog, message, wParam, kHelpQuick)) return TRUE;
   switch (message) {
     case WM_INITDIALOG: quickInit(dialog, *d); return TRUE;
     case WM_MOVE: quickMoved(dialog, *d, lParam); return FALSE;
     case WM_COMMAND: quickCommand(dialog, *d, LOWORD(wParam)); return TRUE;
-    case kHelpMessage: showDialogHelp(dialog, kHelpQuick); return TRUE;
     case WM_DESTROY: quickDestroy(*d); return FALSE;
     default: return FALSE;
   }
@@ -154,11 +153,10 @@ INT_PTR CALLBACK QUICKDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 INT_PTR CALLBACK HOTKEYDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   Driver* d = driver();
   if (!d) return FALSE;
+  if (answerHelp(dialog, message, wParam, kHelpHotKey)) return TRUE;
   switch (message) {
     case WM_INITDIALOG: hotKeyInit(dialog, *d); return FALSE;  // the focus is set
     case WM_COMMAND: hotKeyCommand(dialog, *d, LOWORD(wParam)); return TRUE;
-    case kHelpMessage: showDialogHelp(dialog, kHelpHotKey); return TRUE;
-    case WM_DESTROY: quitDialogHelp(); return FALSE;
     default: return FALSE;
   }
 }

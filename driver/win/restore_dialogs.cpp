@@ -7,6 +7,7 @@
 
 #include "attach.h"
 #include "brivane_main.h"
+#include "dialog_text.h"
 #include "dialogs.h"
 #include "driver_strings.h"
 #include "errors.h"
@@ -27,12 +28,6 @@ struct RestoreState {
 struct AttachMeState {
   std::string server, user, password;
 };
-
-std::string itemText(HWND dialog, int id, int room) {
-  std::vector<char> buffer(static_cast<std::size_t>(room) + 1, '\0');
-  GetDlgItemTextA(dialog, id, buffer.data(), room + 1);
-  return buffer.data();
-}
 
 // Keeps the progress dialog painted while it waits out the display time.
 void waitSince(DWORD start, DWORD ms) {
@@ -101,11 +96,7 @@ void attachMeOk(HWND dialog) {
 void permanentInit(HWND dialog, Driver& d) {
   centerWindow(dialog, nullptr);
   HWND list = GetDlgItem(dialog, IDC_PERMANENT_LIST);
-  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-  for (const std::string& item : permanentList(d)) {
-    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-  }
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  fillList(list, permanentList(d));
   SendMessageA(list, LB_SETCURSEL, 0, 0);
 }
 
@@ -116,10 +107,7 @@ void permanentDelete(HWND dialog, Driver& d) {
     showDriverMessage(d, reinterpret_cast<Window>(dialog), 1, kMbOk | kMbIconError, IDS_PERMANENT_NOT_SELECTED);
     return;
   }
-  const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-  std::vector<char> buffer(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
-  SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer.data()));
-  const std::string item = buffer.data();
+  const std::string item = listText(list, index);
   if (showDriverMessage(d, reinterpret_cast<Window>(dialog), 0, kMbOkCancel,
                         permanentDeleteQuestion(item)) != kIdOk) {
     return;

@@ -2,18 +2,23 @@
 # shellcheck disable=SC2154  # bin is the sourcing script's
 # The set-up the Wine test scripts share: the skip rules, a scratch folder with its cleanup
 # trap, a network folder served by `brivane serve` on a free loopback port with a kept
-# SUPERVISOR login, an X server of the test's own (Xvfb) and its Wine prefix.
+# SUPERVISOR login, a native resident shell, an X server of the test's own (Xvfb) and its
+# Wine prefix, and the window helpers of the tests that type keys.
 # Sourced by a script that set `bin` (the native programs' folder). The state lives in the
 # script's globals: work (the scratch folder), daemon, xserver, winpid (process ids the
-# cleanup ends; a script sets `winpid` to the Windows program it starts), port.
+# cleanup ends; a script sets `winpid` to the Windows program it starts), port, shell (the
+# resident shell of wte_shell).
 # A script may define wte_before_cleanup to run first in the cleanup (e.g. to wait for
 # processes that end by themselves).
 
-work='' daemon='' xserver='' winpid='' port=''
+work='' daemon='' xserver='' winpid='' port='' shell=''
 wte_own_prefix=0
 
 # Waits up to $2 tenths of a second for the command $1 to succeed.
 waitfor() { for _ in $(seq "$2"); do eval "$1" && return 0; sleep 0.1; done; return 1; }
+
+# The folder $1 as the Windows programs name it (the prefix's drive Z:).
+winpath() { echo "Z:$1" | tr / '\\'; }
 
 # Exits 77 (skipped) unless the file $1 is there and every tool after it is on PATH.
 wte_require() {
@@ -74,6 +79,27 @@ wte_login() {
   "$bin/brivane" login FS1 SUPERVISOR --password-file "$work/pw" >/dev/null
 }
 
+# Starts a native resident shell (bvshell) for the workstation folder $1 (made when
+# missing) over the network folder $2, with the environment the script exported: sets
+# shell. Fails with the shell's output when it does not answer within ten seconds.
+wte_shell() {
+  mkdir -p "$1"
+  BRIVANE_NET_FOLDER="$2" "$bin/bvshell" "$1" > "$work/shell.out" 2>&1 &
+  shell=$!
+  waitfor "[ -f '$1/SHELL.PORT' ]" 100 && return 0
+  echo "the shell did not start: $(cat "$work/shell.out")" >&2
+  return 1
+}
+
+# Waits up to 30 seconds for the shell of wte_shell to end by itself (it ends once idle,
+# removing the drives it made); one that does not is ended.
+wte_end_shell() {
+  [ -n "$shell" ] || return 0
+  waitfor "! kill -0 $shell 2>/dev/null" 300 ||
+    { echo "the resident shell did not end" >&2; kill -TERM "$shell" 2>/dev/null || true; }
+  wait "$shell" 2>/dev/null || true
+}
+
 # Starts an X server of the test's own and sets DISPLAY to it.
 wte_xvfb() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2>/dev/null &
@@ -94,4 +120,15 @@ wte_prefix() {
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Courier /d 'Liberation Mono' /f \
       >/dev/null 2>&1 || true
   fi
+}
+
+# The window captioned exactly $1, waited for ($2 tenths of a second, default 150) and given
+# the keyboard: prints its id. Without one, the script's `fail` ends the test.
+wte_window() {
+  local w
+  waitfor "xdotool search --name '^$1\$' >/dev/null" "${2:-150}" || fail "no window '$1'"
+  w=$(xdotool search --name "^$1\$" | head -1)
+  xdotool windowfocus --sync "$w" 2>/dev/null || true
+  sleep 0.3
+  echo "$w"
 }

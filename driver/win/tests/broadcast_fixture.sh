@@ -21,7 +21,6 @@ wte_prefix
 wte_network 'Bcast-Secret' "$work/net"
 wte_serve "$work/net"
 wte_login   # the sender's kept SUPERVISOR login
-winpath() { echo "Z:$1" | tr / '\\'; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Runs the host waiting up to $4 seconds for a message in mode $1 with Brivane.INI text

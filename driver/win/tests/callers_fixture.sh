@@ -36,7 +36,7 @@ wte_require "$winbin/NETHOST.EXE" wine Xvfb xdotool
 wte_require "$winbin/WINTEXT.EXE"
 wte_require "$winbin/driver_wine_test.exe"
 wte_workdir
-shell='' programs=()
+programs=()
 case $scenario in
   drive) letter=g ;;
   bvshell) letter=j ;;
@@ -56,7 +56,6 @@ fail() {
   [ -z "${DISPLAY:-}" ] || import -window root "${VELM_SHOTS:-$work}/failure.png" 2>/dev/null || true
   exit 1
 }
-winpath() { echo "Z:$1" | tr / '\\'; }
 nethost() { "$wine_run" "$winbin/NETHOST.EXE" "$@" 2>/dev/null | tr -d '\r'; }
 probe() { "$wine_run" "$winbin/WINTEXT.EXE" "$@" 2>/dev/null | tr -d '\r'; }
 # The window captioned exactly $1, waited for up to $2 tenths of a second.
@@ -96,9 +95,7 @@ if [ "$scenario" = bvshell ]; then
   # The first Windows program starts BVSHELL.EXE, which finds the data folder here.
   export BRIVANE_NET_FOLDER="$work/net" BRIVANE_SHELL_IDLE=4
 else
-  BRIVANE_NET_FOLDER="$work/net" "$bin/bvshell" "$work/ws" > "$work/shell.out" 2>&1 &
-  shell=$!
-  waitfor "[ -f '$work/ws/SHELL.PORT' ]" 100 || fail "the shell did not start: $(cat "$work/shell.out")"
+  wte_shell "$work/ws" "$work/net" || fail "no resident shell"
 fi
 wte_xvfb || fail "no X server"
 # The driver's start-up asks nothing (SYSTEM.INI as it wants it); the queue window is

@@ -38,7 +38,6 @@ fail() {
   [ -f "$work/win/WIN.INI" ] && { echo "WIN.INI:" >&2; cat "$work/win/WIN.INI" >&2; }
   exit 1
 }
-winpath() { echo "Z:$1" | tr / '\\'; }
 
 wte_network 'Capture-7' "$work/net" --queue LASER --queue PLOTTER
 for form in 'PLAIN 0' 'LETTERHEAD 4'; do

@@ -25,7 +25,6 @@ wte_before_cleanup() { waitShellsEnd || echo "a resident shell did not end" >&2;
 wte_network 'Wine-Secret' "$work/net"
 "$bin/brivane" init "$work/net" --server FS2 --queue LASER --password-file "$work/pw" >/dev/null
 wte_serve "$work/net"
-winpath() { echo "Z:$1" | tr / '\\'; }
 
 echo "== no shell"
 mkdir -p "$work/win-none"

@@ -41,13 +41,7 @@ host=$(xdotool search --name '^Network Host$' | head -1)
 
 keys() { xdotool key --delay 120 "$@"; }
 count() { xdotool search --name "^$1\$" 2>/dev/null | wc -l; }
-window() {
-  waitfor "xdotool search --name '^$1\$' >/dev/null" 150 || fail "no window '$1'"
-  local w
-  w=$(xdotool search --name "^$1\$" | head -1)
-  xdotool windowfocus --sync "$w" 2>/dev/null || true
-  sleep 0.3
-}
+window() { wte_window "$1" >/dev/null; }
 # The help window keeps the keyboard: a click on an empty corner of the dialog $1 gives
 # it back.
 backTo() {

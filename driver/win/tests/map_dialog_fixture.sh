@@ -22,15 +22,10 @@ export WINEPREFIX WINEDEBUG="${WINEDEBUG:--all}"
 wte_require "$nethost" Xvfb xdotool
 wte_require "$wintext"
 wte_workdir
-shell=''
 link="$WINEPREFIX/dosdevices/g:"
 wte_before_cleanup() {
   if [ -n "$winpid" ]; then kill "$winpid" 2>/dev/null || true; winpid=''; fi
-  # The shell ends by itself once idle (and removes the drives it made).
-  if [ -n "$shell" ]; then
-    waitfor "! kill -0 $shell 2>/dev/null" 300 || { echo "the resident shell did not end" >&2; kill -TERM "$shell" 2>/dev/null || true; }
-    wait "$shell" 2>/dev/null || true
-  fi
+  wte_end_shell
   if [ -L "$link" ] && [[ "$(readlink "$link")" == "$work"/* ]]; then rm -f "$link"; fi
 }
 shot() { [ -n "${VELM_SHOT_DIR:-}" ] && import -window root "$VELM_SHOT_DIR/$1.png" 2>/dev/null || true; }
@@ -49,13 +44,10 @@ wte_network 'Wine-Secret' "$work/net"
 mkdir -p "$work/net/FS2/volumes/SYS/DATA/SUB"
 printf 'read through G:\r\n' > "$work/net/FS2/volumes/SYS/DATA/SUB/FILE.TXT"
 wte_serve "$work/net"
-winpath() { echo "Z:$1" | tr / '\\'; }
 export BRIVANE_NET="tcp:127.0.0.1:$port" BRIVANE_SERVER=FS1 BRIVANE_SHELL="$work/ws" BRIVANE_SHELL_IDLE=15 \
   BRIVANE_WORKSTATION="$work/no-settings.ini" BRIVANE_WINDIR="$(winpath "$work/win")"
-mkdir -p "$work/ws" "$work/win"
-BRIVANE_NET_FOLDER="$work/net" "$bin/bvshell" "$work/ws" > "$work/shell.out" 2>&1 &
-shell=$!
-waitfor "[ -f '$work/ws/SHELL.PORT' ]" 100 || fail "the shell did not start: $(cat "$work/shell.out")"
+mkdir -p "$work/win"
+wte_shell "$work/ws" "$work/net" || fail "no resident shell"
 
 run() { timeout 60 "$wine_run" "$@"; }
 run "$program" attachonly FS2 SUPERVISOR Wine-Secret
@@ -83,11 +75,22 @@ choose() {
 }
 map_caption='Network - Drive Connections'
 browse_caption='Network - Browse Connections'
+# NETHOST's "Map drives" opened, its answer going to $work/$1.out.
+openMap() {
+  "$wine_run" "$nethost" call MAPDRIVES > "$work/$1.out" 2>&1 &
+  winpid=$!
+  window "$map_caption" >/dev/null
+}
+# MAP closed and NETHOST's answer in $work/$1.out WNETCONNECTIONDIALOG $2 (after $3).
+mapClosed() {
+  waitfor "! kill -0 $winpid 2>/dev/null" 100 || fail "MAP did not close"
+  wait "$winpid" || true
+  winpid=''
+  [ "$(tr -d '\r' < "$work/$1.out")" = "WNETCONNECTIONDIALOG $2" ] || fail "$3: $(cat "$work/$1.out")"
+}
 
 echo "== Map drives: G: to a directory chosen in Browse, permanent"
-"$wine_run" "$nethost" call MAPDRIVES > "$work/map1.out" 2>&1 &
-winpid=$!
-window "$map_caption" >/dev/null
+openMap map1
 key g
 key alt+b
 window "$browse_caption" >/dev/null
@@ -113,10 +116,7 @@ key alt+m
 waitfor "[ -L '$link' ]" 100 || fail "G: is not a drive of the prefix"
 shot map
 key alt+c
-waitfor "! kill -0 $winpid 2>/dev/null" 100 || fail "MAP did not close"
-wait "$winpid" || true
-winpid=''
-[ "$(tr -d '\r' < "$work/map1.out")" = 'WNETCONNECTIONDIALOG 0' ] || fail "after a Map: $(cat "$work/map1.out")"
+mapClosed map1 0 'after a Map'
 echo "ok   closed after a change: 0"
 out=$(run cmd /c type 'G:\FILE.TXT' | tr -d '\r')
 [ "$out" = 'read through G:' ] || fail "cmd /c type G:\\FILE.TXT: $out"
@@ -136,9 +136,7 @@ out=$(run cmd /c type 'G:\DATA\SUB\FILE.TXT' | tr -d '\r')
 echo "ok   restored: G: leads to FS2/SYS: again"
 
 echo "== Map Delete"
-"$wine_run" "$nethost" call MAPDRIVES > "$work/map3.out" 2>&1 &
-winpid=$!
-window "$map_caption" >/dev/null
+openMap map3
 key g
 [ "$(probe "$map_caption" 207)" = '[FS2/SYS:]  ' ] || fail "G: chosen, the path field: '$(probe "$map_caption" 207)'"
 key alt+d
@@ -148,16 +146,11 @@ question=$(probe 'Brivane Warning' 65535)
 key Return
 waitfor "[ ! -L '$link' ]" 100 || fail "G: stayed a drive of the prefix"
 key alt+c
-waitfor "! kill -0 $winpid 2>/dev/null" 100 || fail "MAP did not close"
-wait "$winpid" || true
-winpid=''
-[ "$(tr -d '\r' < "$work/map3.out")" = 'WNETCONNECTIONDIALOG 0' ] || fail "after Map Delete: $(cat "$work/map3.out")"
+mapClosed map3 0 'after Map Delete'
 echo "ok   Map Delete asked, G: is gone, 0"
 
 echo "== closed without a change"
-"$wine_run" "$nethost" call MAPDRIVES > "$work/map2.out" 2>&1 &
-winpid=$!
-window "$map_caption" >/dev/null
+openMap map2
 # Set Root (on once a drive is chosen) with the caret inside DATA: the root ends before SUB.
 key g
 key alt+p
@@ -168,8 +161,5 @@ key alt+r
 [ "$(probe "$map_caption" 207)" = '[FS2\SYS:DATA]   SUB' ] || fail "Set Root: '$(probe "$map_caption" 207)'"
 echo "ok   Set Root at the caret: [FS2\SYS:DATA]   SUB"
 key Escape
-waitfor "! kill -0 $winpid 2>/dev/null" 100 || fail "MAP did not close"
-wait "$winpid" || true
-winpid=''
-[ "$(tr -d '\r' < "$work/map2.out")" = 'WNETCONNECTIONDIALOG 12' ] || fail "without a change: $(cat "$work/map2.out")"
+mapClosed map2 12 'without a change'
 echo "ok   closed without a change: 12"

@@ -58,17 +58,9 @@ openNetworkOptions() {
   window Network > /dev/null
   waitfor "[ -n \"\$(probe Network 121)\" ]" 50 || fail "no DEVICE2"
 }
-winpath() { echo "Z:$1" | tr / '\\'; }
 probe() { wine "$winbin/WINTEXT.EXE" "$@" 2>/dev/null | tr -d '\r'; }
-# The window captioned $1, waited for and given the keyboard.
-window() {
-  waitfor "xdotool search --name '^$1\$' >/dev/null" 150 || fail "no window '$1'"
-  local w
-  w=$(xdotool search --name "^$1\$" | head -1)
-  xdotool windowfocus --sync "$w" 2>/dev/null || true
-  sleep 0.3
-  echo "$w"
-}
+# The window captioned $1, waited for and given the keyboard: its id.
+window() { wte_window "$1"; }
 # A click at the upper (up) or lower (down) half of the control $3 of window $1.
 clickSpin() {
   local l t w h

@@ -35,7 +35,6 @@ fail() {
   [ -z "$shots" ] || [ -z "${DISPLAY:-}" ] || import -window root "$shots/failure.png" 2>/dev/null || true
   exit 1
 }
-winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
 
 wte_network 'Props-Secret' "$work/net"
 "$bin/brivane" init "$work/net" --server FS2 --password-file "$work/pw" >/dev/null
