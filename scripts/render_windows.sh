@@ -95,8 +95,8 @@ key "$(window '^Velmoran Help')" alt+F4
 waitfor "[ -z \"\$(window '^Velmoran Help')\" ]" 50 || true
 
 key "$main" alt+h a
-shot not_yet '^Error$'
-box=$(window '^Error$')
+shot about '^About$'
+box=$(window '^About$')
 key "$box" Return
 gone "$box"
 
