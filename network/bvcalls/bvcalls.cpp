@@ -127,29 +127,26 @@ struct HeldBatch {
   }
 };
 
-// The open batches by connection (guarded by the library's mutex).
-std::map<uint16_t, HeldBatch>& heldBatches() {
-  static std::map<uint16_t, HeldBatch> batches;
-  return batches;
+// What a connection has open (a batch, a read-ahead), by connection; guarded by the
+// library's mutex.
+template <typename T>
+std::map<uint16_t, T>& byConnection() {
+  static std::map<uint16_t, T> open;
+  return open;
 }
 
-HeldBatch* heldBatch(uint16_t conn) {
-  auto& batches = heldBatches();
-  auto it = batches.find(conn);
-  return it == batches.end() ? nullptr : &it->second;
+template <typename T>
+T* openFor(uint16_t conn) {
+  auto& open = byConnection<T>();
+  auto it = open.find(conn);
+  return it == open.end() ? nullptr : &it->second;
 }
 
-// The read-aheads by connection (guarded by the library's mutex).
-std::map<uint16_t, ReadAhead>& readAheads() {
-  static std::map<uint16_t, ReadAhead> aheads;
-  return aheads;
-}
+std::map<uint16_t, HeldBatch>& heldBatches() { return byConnection<HeldBatch>(); }
+HeldBatch* heldBatch(uint16_t conn) { return openFor<HeldBatch>(conn); }
 
-ReadAhead* readAhead(uint16_t conn) {
-  auto& aheads = readAheads();
-  auto it = aheads.find(conn);
-  return it == aheads.end() ? nullptr : &it->second;
-}
+std::map<uint16_t, ReadAhead>& readAheads() { return byConnection<ReadAhead>(); }
+ReadAhead* readAhead(uint16_t conn) { return openFor<ReadAhead>(conn); }
 
 class Call {
  public:

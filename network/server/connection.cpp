@@ -184,27 +184,35 @@ uint16_t Connection::carryOut(uint8_t function, const std::vector<uint8_t>& bloc
   return rc;
 }
 
-uint16_t Connection::requestBatch(protocol::BlockReader& in, std::vector<uint8_t>& reply) {
-  // The whole batch is read before anything is carried out: a malformed one changes
-  // nothing.
+namespace {
+
+using BatchEntries = std::vector<std::pair<uint8_t, std::vector<uint8_t>>>;
+
+// Reads a whole batch (count, then each request's function and block) before anything is
+// carried out, so that a malformed one changes nothing; every request must be one that
+// `mayTravel` lets into the batch.
+bool readBatchEntries(protocol::BlockReader& in, bool (*mayTravel)(uint8_t, uint8_t),
+                      BatchEntries& entries) {
   const uint8_t count = in.u8();
-  if (!in.ok() || count == 0 || count > protocol::kMaxBatchRequests) {
-    return code::kMalformedRequest;
-  }
-  std::vector<std::pair<uint8_t, std::vector<uint8_t>>> entries;
+  if (!in.ok() || count == 0 || count > protocol::kMaxBatchRequests) return false;
   entries.reserve(count);
   for (uint8_t i = 0; i < count; ++i) {
     const uint8_t function = in.u8();
     const uint16_t length = in.u16le();
     std::vector<uint8_t> body = in.bytes(length);
-    if (!in.ok() || body.empty() || !protocol::batchable(function, body[0])) {
-      return code::kMalformedRequest;
-    }
+    if (!in.ok() || body.empty() || !mayTravel(function, body[0])) return false;
     std::vector<uint8_t> block{static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8)};
     block.insert(block.end(), body.begin(), body.end());
     entries.emplace_back(function, std::move(block));
   }
-  if (!in.atEnd()) return code::kMalformedRequest;
+  return in.atEnd();
+}
+
+}  // namespace
+
+uint16_t Connection::requestBatch(protocol::BlockReader& in, std::vector<uint8_t>& reply) {
+  BatchEntries entries;
+  if (!readBatchEntries(in, &protocol::batchable, entries)) return code::kMalformedRequest;
   // In order, each as if it came alone (its own transaction, or a savepoint of the open
   // unit), up to the first that fails: what follows it is not carried out, as a client
   // that waited for each answer would not have sent it.
@@ -225,24 +233,8 @@ uint16_t Connection::requestBatch(protocol::BlockReader& in, std::vector<uint8_t
 }
 
 uint16_t Connection::readBatch(protocol::BlockReader& in, std::vector<uint8_t>& reply) {
-  const uint8_t count = in.u8();
-  if (!in.ok() || count == 0 || count > protocol::kMaxBatchRequests) {
-    return code::kMalformedRequest;
-  }
-  std::vector<std::pair<uint8_t, std::vector<uint8_t>>> entries;
-  entries.reserve(count);
-  for (uint8_t i = 0; i < count; ++i) {
-    const uint8_t function = in.u8();
-    const uint16_t length = in.u16le();
-    std::vector<uint8_t> body = in.bytes(length);
-    if (!in.ok() || body.empty() || !protocol::readBatchable(function, body[0])) {
-      return code::kMalformedRequest;
-    }
-    std::vector<uint8_t> block{static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8)};
-    block.insert(block.end(), body.begin(), body.end());
-    entries.emplace_back(function, std::move(block));
-  }
-  if (!in.atEnd()) return code::kMalformedRequest;
+  BatchEntries entries;
+  if (!readBatchEntries(in, &protocol::readBatchable, entries)) return code::kMalformedRequest;
   // One read transaction for all of them (inside a unit, the unit's): the reads see one
   // state of the server and do not pay for a transaction each.
   std::optional<Transaction> tx;

@@ -32,6 +32,15 @@ class Selection : public testing::SelectNetwork {
     return names;
   }
   std::string errorLog() { return file("ERRORLOG.RPT"); }
+  // The columns of the list tests: full name, status, balance, volumes and groups.
+  void flagColumns() {
+    CHANGES& c = state.gchange;
+    c.ffullname = 1;
+    c.facctDisabled = 1;
+    c.facctBalance = 1;
+    c.fvolumes = 1;
+    c.fgroups = 1;
+  }
 };
 
 TEST_F(Selection, ListAllUsersWithColumnsFromTheRestrictionFamily) {
@@ -47,13 +56,8 @@ TEST_F(Selection, ListAllUsersWithColumnsFromTheRestrictionFamily) {
   uint32_t jdoe = 0;
   ASSERT_EQ(BVGETOBJECTID(state.gconn, "JDOE", kObjectTypeUser, &jdoe), 0);
   ASSERT_EQ(BVSETOBJECTVOLSPACELIMIT(state.gconn, 0, jdoe, 25), 0);
-  CHANGES& c = state.gchange;
-  c.ffullname = 1;
-  c.facctExpiryDate = 1;
-  c.facctDisabled = 1;
-  c.facctBalance = 1;
-  c.fvolumes = 1;
-  c.fgroups = 1;
+  flagColumns();
+  state.gchange.facctExpiryDate = 1;
 
   EXPECT_EQ(WINmassMode(state, "g1 0 OUT.TXT 0 0 0 0 0 0"), 0);
   const auto report = lines("PASSIT.FIL");
@@ -85,12 +89,7 @@ TEST_F(Selection, ListTakesItsUsersAPageAtATimeWithTheirReadsAhead) {
     expected.push_back("U" + std::to_string(10 + i));
     makeUser(expected.back(), "Full Name");
   }
-  CHANGES& c = state.gchange;
-  c.ffullname = 1;
-  c.facctDisabled = 1;
-  c.facctBalance = 1;
-  c.fvolumes = 1;
-  c.fgroups = 1;
+  flagColumns();
   const uint64_t before = brivane::server::messageCount();
   EXPECT_EQ(WINmassMode(state, "g1 0 0 1 0 0 0 0 0"), 0);
   const uint64_t messages = brivane::server::messageCount() - before;
