@@ -138,6 +138,35 @@ int main(int argc, char** argv) {
   rc = op<GetLimit>(310)(conn, 0, id, &limit, &inUse);
   check(rc == 0 && limit == 2500, "BVGETOBJDISKRESTRICTIONS reads the limit back", rc);
 
+  // A list run's reads: the users a page at a time, their reads ahead in one message.
+  struct ScanEntry {  // BVSCANENTRY
+    uint32_t objectId;
+    uint16_t objectType;
+    char objectName[48];
+    uint8_t hasProperties, dynamic, security;
+  };
+  using ScanObjects = uint16_t (*)(uint16_t, const char*, uint16_t, uint32_t*, ScanEntry*,
+                                   uint16_t, uint16_t*);
+  using ReadAhead = uint16_t (*)(uint16_t);
+  ScanEntry page[32] = {};
+  uint16_t count = 0;
+  uint32_t last = 0xFFFFFFFF;
+  rc = op<ScanObjects>(538)(conn, "*", user, &last, page, 32, &count);
+  bool listed = false;
+  for (uint16_t i = 0; i < count; ++i)
+    listed = listed || (std::strcmp(page[i].objectName, name) == 0 && page[i].objectId == id);
+  check(rc == 0 && listed && count > 0 && last == page[count - 1].objectId,
+        "BVSCANOBJECTS gives the new user in its page", rc);
+  check(op<ReadAhead>(535)(conn) == 0, "BVBEGINREADAHEAD");
+  rc = op<ReadValue>(19)(conn, name, user, "IDENTIFICATION", 1, value, nullptr, nullptr);
+  check(rc == 0x8838, "a read is noted", rc);
+  check(op<ReadAhead>(536)(conn) == 0, "BVSENDREADAHEAD");
+  std::memset(value, 0, sizeof value);
+  rc = op<ReadValue>(19)(conn, name, user, "IDENTIFICATION", 1, value, nullptr, nullptr);
+  check(rc == 0 && std::strcmp(reinterpret_cast<char*>(value), "Wine User") == 0,
+        "the noted read is answered from the read-ahead", rc);
+  check(op<ReadAhead>(537)(conn) == 0, "BVENDREADAHEAD");
+
   rc = op<SetDriveBase>(510)(19, conn, 0, "SYS:USERS\\WINUSER", 0);
   check(rc == 0, "BVSETDRIVEBASE S:", rc);
   check(op<SetDriveBase>(510)(19, conn, 0, "SYS:PUBLIC", 0) == 85, "S: in use gives 85");
