@@ -66,9 +66,16 @@ class SelectionSteps {
   ~SelectionSteps() {
     if (open_) send();  // never left held (only reached when a step already failed)
   }
+  // True inside the unit of an account that unit made.
+  bool batching() const { return batching_; }
   // A step that only rewrites LOGIN_CONTROL.
   template <typename Write>
   uint16_t loginControl(int message, Write write) {
+    return held(message, 1, write);
+  }
+  // A step of `requests` requests that each change something and answer only their code.
+  template <typename Write>
+  uint16_t held(int message, std::size_t requests, Write write) {
     if (!batching_) return alone(message, write);
     if (!open_) {
       if (BVBEGINREQUESTBATCH(state_.gconn) != 0) return alone(message, write);
@@ -80,7 +87,7 @@ class SelectionSteps {
       if (uint16_t held = send()) return held;
       return failed(state_, username_, message, rc);
     }
-    held_.push_back(message);
+    held_.insert(held_.end(), requests, message);
     return 0;
   }
   // Any other step: sent alone, once what is held has been carried out.
@@ -110,8 +117,25 @@ class SelectionSteps {
   const std::string& username_;
   bool batching_ = false;
   bool open_ = false;
-  std::vector<int> held_;  // the message of each held step, in order
+  std::vector<int> held_;  // the message of each held request's step, in order
 };
+
+// How many requests the volume step makes when it can be held: inside the account's unit,
+// its id known, every volume of the record with its number looked up already and no
+// other volume to clear (those need answers first); else 0.
+std::size_t heldVolumeLimits(const VelmoranState& state, const std::string& username,
+                             const CHANGES& t) {
+  const VelmoranState::AccountInUnit& account = state.unitAccount;
+  if (!account.holds(username) || account.id == 0 || t.overwriteVolumes == 1) return 0;
+  const int n = std::clamp<int>(t.numVolumes, 0, kMaxVolumes);
+  for (int i = 0; i < n; ++i) {
+    const std::string name = recordText(t.volName[i]);
+    const bool known = std::any_of(state.volumeNumbers.begin(), state.volumeNumbers.end(),
+                                   [&](const auto& v) { return v.first == name; });
+    if (!known) return 0;
+  }
+  return static_cast<std::size_t>(n);
+}
 
 }  // namespace
 
@@ -121,6 +145,12 @@ uint16_t writeUserSelection(VelmoranState& state, const std::string& username) {
   SelectionSteps steps(state, username);
   const std::string& u = username;
   uint16_t rc = 0;
+  // In the unit, the id the volume limits need is asked for before anything is held, so
+  // that they travel with the other steps.
+  if (steps.batching() && t.fvolumes != 0) {
+    uint32_t id = 0;
+    getUserObjectID(state, username, id);  // a failure is the volume step's, below
+  }
   if (t.facctExpiryDate != 0 &&
       (rc = steps.loginControl(237, [&] { return writeAccountExpiration(state, u, t.acctExpiryDate); })))
     return rc;
@@ -148,10 +178,12 @@ uint16_t writeUserSelection(VelmoranState& state, const std::string& username) {
   if (t.fpwDays != 2 &&
       (rc = steps.loginControl(244, [&] { return writePasswordDays(state, u, t.pwDays); })))
     return rc;
-  // Unique passwords also make OLD_PASSWORDS, whose "exists" counts as done: alone.
+  // Unique passwords also make OLD_PASSWORDS, whose "exists" counts as done: alone, but
+  // for an account its unit made, which has none yet (LOGIN_CONTROL and the property
+  // are held).
   if (t.funiqPw != 2) {
     auto unique = [&] { return writeUniquePasswords(state, u, t.funiqPw); };
-    if ((rc = t.funiqPw == 0 ? steps.loginControl(245, unique) : steps.alone(245, unique)))
+    if ((rc = t.funiqPw == 0 ? steps.loginControl(245, unique) : steps.held(245, 2, unique)))
       return rc;
   }
   if (t.fmaxConnect != 0 &&
@@ -163,8 +195,12 @@ uint16_t writeUserSelection(VelmoranState& state, const std::string& username) {
   if (t.fgrLogRemain != 0 &&
       (rc = steps.loginControl(248, [&] { return writeGraceLoginsRemaining(state, u, t.grLogRemain); })))
     return rc;
-  if (t.fvolumes != 0 && (rc = steps.alone(249, [&] { return writeUsersVolRestr(state, u); })))
-    return rc;
+  if (t.fvolumes != 0) {
+    auto volumes = [&] { return writeUsersVolRestr(state, u); };
+    const std::size_t limits = heldVolumeLimits(state, u, t);
+    if ((rc = limits > 0 ? steps.held(249, limits, volumes) : steps.alone(249, volumes)))
+      return rc;
+  }
   if (t.fgroups != 0 && (rc = steps.alone(250, [&] { return writeGroupsBelongedTo(state, u); })))
     return rc;
   return steps.send();

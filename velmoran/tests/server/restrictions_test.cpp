@@ -623,6 +623,53 @@ TEST_F(RestrictionsTest, StepsOfANewAccountInItsUnitTravelTogether) {
   }
 }
 
+// Unique passwords (with OLD_PASSWORDS) and volume limits of a new account join the held
+// steps once the run knows the volume's number: the server ends as when each goes alone.
+TEST_F(RestrictionsTest, UniquePasswordsAndVolumeLimitsOfANewAccountTravelWithTheSteps) {
+  auto template_ = [](CHANGES& t) {
+    t.facctDisabled = 1, t.acctDisabled = 1;
+    t.funiqPw = 1;
+    t.fmaxConnect = 1, t.maxConnect = 2;
+    t.fvolumes = 1, t.numVolumes = 1, t.volLimit[0] = 400;
+    std::strcpy(t.volName[0], "SYS");
+  };
+  makeUser("ALONE");
+  state.gchange = clearedChanges();
+  template_(state.gchange);
+  ASSERT_EQ(writeUserSelection(state, "ALONE"), 0);
+  struct Case {
+    const char* user;
+    bool numberKnown;  // the run looked SYS's number up for an earlier account
+    uint64_t messages;
+  };
+  const Case cases[] = {
+      {"FIRST", false, 4},  // the id, the held steps, SYS's number, the limit
+      {"LATER", true, 2},   // the id, then every step in one batch
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    state.gchange = clearedChanges();
+    state.volumeNumbers.clear();
+    if (c.numberKnown) state.volumeNumbers.emplace_back("SYS", 0);
+    ASSERT_EQ(BVBEGINUNITOFWORK(state.gconn), 0);
+    state.unitAccount = VelmoranState::AccountInUnit{};
+    state.unitAccount.open = true;
+    state.unitAccount.name = c.user;
+    makeUser(c.user);
+    template_(state.gchange);
+    const uint64_t messages = brivane::server::messageCount();
+    EXPECT_EQ(writeUserSelection(state, c.user), 0);
+    EXPECT_EQ(brivane::server::messageCount() - messages, c.messages);
+    state.unitAccount = VelmoranState::AccountInUnit{};
+    ASSERT_EQ(BVENDUNITOFWORK(state.gconn, 1), 0);
+    EXPECT_EQ(loginControl(c.user), loginControl("ALONE"));
+    EXPECT_EQ(rawLimit(c.user, 0), rawLimit("ALONE", 0));
+    EXPECT_EQ(BVCREATEPROPERTY(state.gconn, c.user, kObjectTypeUser, kOldPasswords, 0, 0x33),
+              kPropertyExists);
+    EXPECT_TRUE(errorLog().empty());
+  }
+}
+
 TEST_F(RestrictionsTest, StepMessagesTable) {
   // Each step alone on a user that does not exist: its own message is reported.
   struct Case {
