@@ -18,24 +18,6 @@ namespace bvdrv {
 namespace {
 
 constexpr std::size_t kRemoteRoom = 260;
-constexpr std::size_t kCurrentDirRoom = 64;
-
-// DOS 47h: the drive's current directory below its root; false when there is no such drive.
-bool currentDirectory(Driver& d, int drive, std::string& dir) {
-  dir.clear();
-  brivane::dos::CallerBlock b(d.dos, kCurrentDirRoom);
-  if (!b.ok()) return false;
-  std::memset(b.data(), 0, kCurrentDirRoom);
-  Regs r;
-  r.ax = 0x4700;
-  r.dx = static_cast<uint16_t>(drive + 1);
-  r.ds = b.ptr().seg;
-  r.si = b.ptr().off;
-  d.dos.int21(r);
-  if (r.carry()) return false;
-  dir = fieldName(b.data(), kCurrentDirRoom);
-  return true;
-}
 
 // The server path (VOL:DIR/SUB) of the drive's directory handle, asked on the drive's own
 // connection; empty when there is none.

@@ -22,7 +22,6 @@ constexpr uint32_t kMbIconQuestion = 0x0020;
 constexpr uint32_t kMbIconWarning = 0x0030;
 constexpr uint16_t kNoSuchServer = 252;
 constexpr std::size_t kRemoteRoom = 400;
-constexpr std::size_t kDirectoryRoom = 64;
 
 std::string text(Driver& d, uint16_t id) {
   std::string t;
@@ -38,22 +37,6 @@ bool ask(Driver& d, Window owner, uint16_t id, const std::vector<std::string>& a
 void showError(Driver& d, Window owner, uint16_t id, const std::vector<std::string>& args) {
   d.platform.messageBox(owner, fillText(text(d, id), args), text(d, IDS_CAPTION_RESTORE_ERROR),
                         kMbOk | kMbIconWarning | kMbSystemModal);
-}
-
-// DOS 47h: the current directory of a drive (0 = A), without its drive and backslash.
-std::string currentDirectory(Driver& d, int drive) {
-  brivane::dos::CallerBlock b(d.dos, kDirectoryRoom);
-  if (!b.ok()) return {};
-  std::memset(b.data(), 0, kDirectoryRoom);
-  Regs r;
-  r.ax = 0x4700;
-  r.dx = static_cast<uint16_t>(drive + 1);
-  r.ds = b.ptr().seg;
-  r.si = b.ptr().off;
-  d.dos.int21(r);
-  if (r.carry()) return {};
-  return std::string(reinterpret_cast<const char*>(b.data()),
-                     strnlen(reinterpret_cast<const char*>(b.data()), kDirectoryRoom));
 }
 
 int driveIndex(const std::string& local) {
@@ -123,8 +106,10 @@ void restoreEntry(Driver& d, const RestoreEntry& e, const RestoreSettings& setti
           char remote[kRemoteRoom] = {};
           uint16_t size = sizeof remote;
           wnetGetConnection(d, e.local.c_str(), remote, size);
+          std::string currentDir;
+          if (drive) currentDirectory(d, driveIndex(e.local), currentDir);
           const std::string current =
-              drive ? "[" + std::string(remote) + "]  " + currentDirectory(d, driveIndex(e.local)) : remote;
+              drive ? "[" + std::string(remote) + "]  " + currentDir : remote;
           if (!ask(d, owner, drive ? IDS_RESTORE_DRIVE_CONFLICT : IDS_RESTORE_PORT_CONFLICT,
                    {e.local, current, connection})) {
             step = offerRemoval;

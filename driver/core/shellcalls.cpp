@@ -297,4 +297,22 @@ uint16_t cancelRedirection(Driver& d, const std::string& local) {
   return dosResult(r);
 }
 
+bool currentDirectory(Driver& d, int drive, std::string& dir) {
+  constexpr std::size_t kRoom = 64;
+  dir.clear();
+  CallerBlock b(d.dos, kRoom);
+  if (!b.ok()) return false;
+  std::memset(b.data(), 0, kRoom);
+  Regs r;
+  r.ax = 0x4700;
+  r.dx = static_cast<uint16_t>(drive + 1);
+  r.ds = b.ptr().seg;
+  r.si = b.ptr().off;
+  d.dos.int21(r);
+  if (r.carry()) return false;
+  const char* text = reinterpret_cast<const char*>(b.data());
+  dir.assign(text, strnlen(text, kRoom));
+  return true;
+}
+
 }  // namespace bvdrv

@@ -80,5 +80,8 @@ uint8_t setBannerName(Driver& d, const uint8_t block[12]);
 // DOS 5F03h / 5F04h: 0 or the DOS error code.
 uint16_t redirectDevice(Driver& d, uint8_t type, const std::string& local, const std::string& network);
 uint16_t cancelRedirection(Driver& d, const std::string& local);
+// DOS 47h: the current directory of a drive (0 = A) below its root, without drive and
+// backslash; false when there is no such drive.
+bool currentDirectory(Driver& d, int drive, std::string& dir);
 
 }  // namespace bvdrv

@@ -122,13 +122,22 @@ wte_prefix() {
   fi
 }
 
+# The caption $1 as a pattern that matches it and nothing else.
+wte_exactly() { printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\\.*?+()^$]/\\&/g')"; }
 # The window captioned exactly $1, waited for ($2 tenths of a second, default 150) and given
 # the keyboard: prints its id. Without one, the script's `fail` ends the test.
 wte_window() {
   local w
-  waitfor "xdotool search --name '^$1\$' >/dev/null" "${2:-150}" || fail "no window '$1'"
-  w=$(xdotool search --name "^$1\$" | head -1)
+  waitfor "xdotool search --name '$(wte_exactly "$1")' >/dev/null" "${2:-150}" ||
+    fail "no window '$1'"
+  w=$(xdotool search --name "$(wte_exactly "$1")" | head -1)
   xdotool windowfocus --sync "$w" 2>/dev/null || true
   sleep 0.3
   echo "$w"
+}
+# Waits ($2 tenths of a second, default 150) until no window is captioned exactly $1;
+# else the script's `fail` ends the test.
+wte_gone() {
+  waitfor "! xdotool search --name '$(wte_exactly "$1")' >/dev/null" "${2:-150}" ||
+    fail "'$1' stayed open"
 }

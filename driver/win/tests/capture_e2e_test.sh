@@ -61,16 +61,8 @@ winpid=$!
 waitfor "xdotool search --name '^Network Host$' >/dev/null" 300 || fail "no host window: $(cat "$work/host.out")"
 main=$(xdotool search --name '^Network Host$' | head -1)
 probe() { wine "$winbin/WINTEXT.EXE" "$@" 2>/dev/null | tr -d '\r'; }
-exactly() { printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\\.*?+()^$]/\\&/g')"; }
-window() {
-  local w
-  waitfor "xdotool search --name '$(exactly "$1")' >/dev/null" 150 || fail "no window '$1'"
-  w=$(xdotool search --name "$(exactly "$1")" | head -1)
-  xdotool windowfocus --sync "$w" 2>/dev/null || true
-  sleep 0.3
-  echo "$w"
-}
-gone() { waitfor "! xdotool search --name '$(exactly "$1")' >/dev/null" 150 || fail "'$1' stayed open"; }
+window() { wte_window "$1"; }
+gone() { wte_gone "$1"; }
 keys() { xdotool key --delay 120 "$@"; }
 menu() {
   xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"

@@ -342,20 +342,40 @@ namespace brivane {
 namespace dos {
 namespace {
 
-TEST(WorkstationDos, DirectoriesOnANetworkDrive) {
-  const fs::path net = fs::temp_directory_path() / "dos_dirs_network";
-  fs::remove_all(net);
+// Server FS1 in a fresh folder below the temporary directory, with a connector to it;
+// the folder goes with the object.
+struct DosNetwork {
+  fs::path net;
+  std::unique_ptr<ServerConnector> connector;
+  ~DosNetwork() { fs::remove_all(net); }
+};
+constexpr char kSupervisorPassword[] = "Dos-Test-Secret";
+
+void makeNetwork(const std::string& name, DosNetwork& n, std::vector<std::string> queues = {}) {
+  n.net = fs::temp_directory_path() / name;
+  fs::remove_all(n.net);
   server::InitOptions init;
   init.server = "FS1";
-  init.supervisorPassword = "Dos-Test-Secret";
+  init.supervisorPassword = kSupervisorPassword;
+  init.queues = std::move(queues);
   std::string error;
-  ASSERT_TRUE(server::initServer(net, init, &error)) << error;
-  auto connector = makeLocalConnector(net.string(), error);
-  ASSERT_TRUE(connector) << error;
-  Shell shell(*connector);
-  uint8_t id = 0;
+  ASSERT_TRUE(server::initServer(n.net, init, &error)) << error;
+  n.connector = makeLocalConnector(n.net.string(), error);
+  ASSERT_TRUE(n.connector) << error;
+}
+
+// Attaches `shell` to FS1 and logs in as SUPERVISOR; the connection in `id`.
+void logIn(Shell& shell, uint8_t& id) {
   ASSERT_EQ(shell.attach("FS1", id), 0);
-  ASSERT_EQ(shell.login(id, "SUPERVISOR", "Dos-Test-Secret"), 0);
+  ASSERT_EQ(shell.login(id, "SUPERVISOR", kSupervisorPassword), 0);
+}
+
+TEST(WorkstationDos, DirectoriesOnANetworkDrive) {
+  DosNetwork n;
+  ASSERT_NO_FATAL_FAILURE(makeNetwork("dos_dirs_network", n));
+  Shell shell(*n.connector);
+  uint8_t id = 0;
+  ASSERT_NO_FATAL_FAILURE(logIn(shell, id));
   ASSERT_EQ(shell.mapDrive(5, id, 0, "SYS:"), 0);
   WorkstationDos dos(&shell, MachineSettings(Mode::standard));
 
@@ -368,7 +388,6 @@ TEST(WorkstationDos, DirectoriesOnANetworkDrive) {
   EXPECT_EQ(pathCall(dos, 0x3A00, "F:\\PUBLIC\\NEWDIR"), 0);
   EXPECT_FALSE(fs::exists(host));
   EXPECT_EQ(pathCall(dos, 0x3B00, "F:\\NOSUCH"), -3);
-  fs::remove_all(net);
 }
 
 // An E3h request at the shell's register-level call (as real mode reaches it): AL, and
@@ -435,25 +454,18 @@ int64_t seekCall(WorkstationDos& dos, uint16_t handle, uint8_t origin, int32_t o
 }
 
 TEST(WorkstationDos, FilesAreReadFromNetworkDrivesOnly) {
-  const fs::path net = fs::temp_directory_path() / "dos_file_reads";
-  fs::remove_all(net);
-  server::InitOptions init;
-  init.server = "FS1";
-  init.supervisorPassword = "Dos-Test-Secret";
-  std::string error;
-  ASSERT_TRUE(server::initServer(net, init, &error)) << error;
+  DosNetwork n;
+  ASSERT_NO_FATAL_FAILURE(makeNetwork("dos_file_reads", n));
+  const fs::path& net = n.net;
   std::vector<uint8_t> data(300);
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
   std::ofstream(net / "FS1" / "volumes" / "SYS" / "PUBLIC" / "DATA.BIN", std::ios::binary)
       .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  auto connector = makeLocalConnector(net.string(), error);
-  ASSERT_TRUE(connector) << error;
   for (Mode mode : {Mode::real, Mode::standard, Mode::enhanced}) {
     SCOPED_TRACE(modeName(mode));
-    Shell shell(*connector);
+    Shell shell(*n.connector);
     uint8_t id = 0;
-    ASSERT_EQ(shell.attach("FS1", id), 0);
-    ASSERT_EQ(shell.login(id, "SUPERVISOR", "Dos-Test-Secret"), 0);
+    ASSERT_NO_FATAL_FAILURE(logIn(shell, id));
     ASSERT_EQ(shell.mapDrive(5, id, 0, "SYS:"), 0);
     WorkstationDos dos(&shell, MachineSettings(mode));
     struct Open {
@@ -492,24 +504,16 @@ TEST(WorkstationDos, FilesAreReadFromNetworkDrivesOnly) {
     EXPECT_FALSE(readCall(dos, h, 10, got, err));
     EXPECT_EQ(err, 6);
   }
-  fs::remove_all(net);
 }
 
 TEST(WorkstationDos, AllocTempDirHandleWithADriveLetterMakesThatTemporaryDrive) {
-  const fs::path net = fs::temp_directory_path() / "dos_temp_drive";
-  fs::remove_all(net);
-  server::InitOptions init;
-  init.server = "FS1";
-  init.supervisorPassword = "Dos-Test-Secret";
-  std::string error;
-  ASSERT_TRUE(server::initServer(net, init, &error)) << error;
+  DosNetwork n;
+  ASSERT_NO_FATAL_FAILURE(makeNetwork("dos_temp_drive", n));
+  const fs::path& net = n.net;
   std::ofstream(net / "FS1" / "volumes" / "SYS" / "PUBLIC" / "NOTE.TXT") << "hello";
-  auto connector = makeLocalConnector(net.string(), error);
-  ASSERT_TRUE(connector) << error;
-  Shell shell(*connector);
+  Shell shell(*n.connector);
   uint8_t id = 0;
-  ASSERT_EQ(shell.attach("FS1", id), 0);
-  ASSERT_EQ(shell.login(id, "SUPERVISOR", "Dos-Test-Secret"), 0);
+  ASSERT_NO_FATAL_FAILURE(logIn(shell, id));
   WorkstationDos dos(&shell, MachineSettings(Mode::real));
   constexpr int kCaret = '^' - 'A';
   EXPECT_EQ(fileCall(dos, 0x3D00, 0, "^:NOTE.TXT"), -2) << "no such drive yet";
@@ -548,26 +552,16 @@ TEST(WorkstationDos, AllocTempDirHandleWithADriveLetterMakesThatTemporaryDrive) 
   ASSERT_EQ(r.al(), 0);
   EXPECT_EQ(shell.driveConnectionTable()[kCaret], 0);
   EXPECT_EQ(fileCall(dos, 0x3D00, 0, "^:NOTE.TXT"), -2);
-  fs::remove_all(net);
 }
 
 TEST(WorkstationDos, AJobFileIsWrittenThroughTheHandleTheShellHandsOut) {
-  const fs::path net = fs::temp_directory_path() / "dos_job_file";
-  fs::remove_all(net);
-  server::InitOptions init;
-  init.server = "FS1";
-  init.supervisorPassword = "Dos-Test-Secret";
-  init.queues = {"LASER"};
-  std::string error;
-  ASSERT_TRUE(server::initServer(net, init, &error)) << error;
-  auto connector = makeLocalConnector(net.string(), error);
-  ASSERT_TRUE(connector) << error;
+  DosNetwork n;
+  ASSERT_NO_FATAL_FAILURE(makeNetwork("dos_job_file", n, {"LASER"}));
   for (Mode mode : {Mode::real, Mode::standard, Mode::enhanced}) {
     SCOPED_TRACE(modeName(mode));
-    Shell shell(*connector);
+    Shell shell(*n.connector);
     uint8_t id = 0;
-    ASSERT_EQ(shell.attach("FS1", id), 0);
-    ASSERT_EQ(shell.login(id, "SUPERVISOR", "Dos-Test-Secret"), 0);
+    ASSERT_NO_FATAL_FAILURE(logIn(shell, id));
     // Standard mode reaches the file calls through the DOS extender, which translates them.
     WorkstationDos dos(&shell, MachineSettings(mode));
     EXPECT_EQ(fileCall(dos, 0x3D02, 0, "NETQ"), -2) << "no job created yet";
@@ -599,7 +593,6 @@ TEST(WorkstationDos, AJobFileIsWrittenThroughTheHandleTheShellHandsOut) {
     ASSERT_GE(reply.size(), 10u);
     EXPECT_EQ(reply[6] << 24 | reply[7] << 16 | reply[8] << 8 | reply[9], 5011);
   }
-  fs::remove_all(net);
 }
 
 }  // namespace

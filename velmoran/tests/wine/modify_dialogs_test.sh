@@ -66,8 +66,6 @@ waitfor "xdotool search --name '^Velmoran v1.3' >/dev/null" 300 ||
 main=$(xdotool search --name '^Velmoran v1.3' | head -1)
 probe() { wine "$winbin/WINTEXT.EXE" "$@" 2>/dev/null | tr -d '\r'; }
 
-# The caption $1 as a pattern that matches it exactly.
-exactly() { printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\\.*?+()^$]/\\&/g')"; }
 # The window whose caption matches the pattern $1, waited for and given the keyboard.
 window_like() {
   local w
@@ -77,8 +75,8 @@ window_like() {
   sleep 0.3
   echo "$w"
 }
-window() { window_like "$(exactly "$1")"; }
-gone() { waitfor "! xdotool search --name '$(exactly "$1")' >/dev/null" 150 || fail "'$1' stayed open"; }
+window() { window_like "$(wte_exactly "$1")"; }
+gone() { wte_gone "$1"; }
 keys() { xdotool key --delay 120 "$@"; }
 menu() {
   xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
